@@ -1,12 +1,12 @@
 #include "Stock.h"
 
 #include "app/Json.h"
-#include "data/BarSeries.h"
 #include "data/ImageFile.h"
+#include "data/RawFile.h"
 
-#include <QFile>
 #include <QStringConverter>
 
+#include <algorithm>
 #include <cstring>
 
 TStock Stock;
@@ -45,14 +45,73 @@ QString StripText(const QString &s)
     return s.mid(b, e - b);
 }
 
+qint64 TStock::InflateBound(const TMemoryStream &image) const
+{
+    // Generously above what a real market can hold: 76 million disclosure records, 4 million codes,
+    // 1 million seats. Beyond its bound a file is a bomb, not data.
+    if (&image == &Code || &image == &Yyb)
+        return qint64(64) << 20;
+    if (&image == &Ggcg)
+        return qint64(256) << 20;
+    return qint64(2) << 30;
+}
+
+bool TStock::KnownFailure(const QString &path, const QString &key, const TFileStamp &stamp) const
+{
+    for (const TLoadFailure &f : m_failures)
+        if (f.Path == path && f.Key == key && f.Stamp == stamp)
+            return true;
+    return false;
+}
+
+void TStock::RememberLoad(const QString &path, const QString &key, const TFileStamp &stamp, bool failed) const
+{
+    m_failures.erase(std::remove_if(m_failures.begin(), m_failures.end(),
+                                    [&](const TLoadFailure &f) { return f.Path == path; }),
+                     m_failures.end());
+    if (failed)
+        m_failures.push_back(TLoadFailure{path, key, stamp});
+}
+
 void TStock::LoadImage(TMemoryStream &image, const QString &fileName, const QString &key) const
 {
     const QString path = NativePath(fileName);
-    if (fileName.isEmpty() || !QFile::exists(path))
+    if (fileName.isEmpty())
         return;
-    // Unscrambled and inflated piece by piece; a damaged file keeps what could be inflated.
-    InflateDataFile(path, key, image);
+    // A FIFO, a device or a folder under the name is no data file: like a missing file, it is left alone.
+    const TFileStamp stamp = StampOf(FileNameBytes(path));
+    if (!stamp.Valid())
+        return;
+    // A file that gave nothing is not read again until it changes: a damaged file or one that inflates
+    // beyond its bound would otherwise cost its whole time at every click.
+    if (KnownFailure(path, key, stamp))
+        return;
+    const qint64 before = image.Size();
+    // Unscrambled and inflated in one pass; a damaged file keeps what could be inflated.
+    InflateDataFile(path, key, image, InflateBound(image));
     image.Seek(0);
+    RememberLoad(path, key, stamp, image.Size() == before);
+}
+
+void TStock::LoadFinance(const QString &fileName)
+{
+    const QString path = NativePath(fileName);
+    if (fileName.isEmpty())
+        return;
+    TRawFile file(FileNameBytes(path));
+    if (!file.IsOpen() || KnownFailure(path, QString(), file.Stamp()))
+        return;
+    // 1.6 million records; a larger file is no real table and is not taken into memory.
+    constexpr qint64 bound = qint64(256) << 20;
+    QByteArray bytes;
+    if (file.Size() <= bound) {
+        bytes.resize(file.Size());
+        if (!file.ReadAt(0, bytes.data(), bytes.size()))
+            bytes.clear();
+    }
+    RememberLoad(path, QString(), file.Stamp(), bytes.isEmpty());
+    if (!bytes.isEmpty())
+        Finance = TMemoryStream(std::move(bytes));
 }
 
 void TStock::LoadAll(const QString &key, const TMVJson &json)
@@ -61,12 +120,8 @@ void TStock::LoadAll(const QString &key, const TMVJson &json)
     SzDay = json.S(QStringLiteral("data.sz.day"));
     if (Code.Size() == 0)
         LoadImage(Code, json.S(QStringLiteral("data.code")), key);
-    if (Finance.Size() == 0) {
-        const QString path = NativePath(json.S(QStringLiteral("data.finance")));
-        QByteArray bytes;
-        if (!path.isEmpty() && QFile::exists(path) && ReadWholeFile(path, bytes))
-            Finance = TMemoryStream(std::move(bytes));
-    }
+    if (Finance.Size() == 0)
+        LoadFinance(json.S(QStringLiteral("data.finance")));
     if (Lhb.Size() == 0)
         LoadImage(Lhb, json.S(QStringLiteral("data.lhb")), key);
     if (Yyb.Size() == 0)
@@ -169,111 +224,6 @@ QString TStock::MarketOf(const QString &code)
             return QStringLiteral("sz");
     }
     return QString();
-}
-
-QString TStock::BarFileName(const QString &code) const
-{
-    const QString c = code.trimmed();
-    // A code names a file in its market's folder; one holding a path separator or a drive's colon would
-    // lead the read elsewhere, so it names no file (and gives the all-zero bar).
-    if (c.contains(u'/') || c.contains(u'\\') || c.contains(u':'))
-        return QString();
-    const QString market = MarketOf(c);
-    const QString dir = market == u"sh" ? ShDay : market == u"sz" ? SzDay : QString();
-    return NativePath(dir + c + QStringLiteral(".day"));
-}
-
-namespace {
-
-// Reads bars of one file on demand: the size first, then only the bars that are looked at.
-class TBarFile
-{
-public:
-    explicit TBarFile(const QString &path) : m_file(path)
-    {
-        if (m_file.open(QIODevice::ReadOnly))
-            m_count = qint32(qMin<qint64>(m_file.size() / qint64(sizeof(TDayBar)), 0x7FFFFFFF));
-    }
-    qint32 Count() const { return m_count; }
-    bool Read(qint32 index, qint32 n, TDayBar *out)
-    {
-        if (!m_file.seek(qint64(index) * qint64(sizeof(TDayBar))))
-            return false;
-        const qint64 want = qint64(n) * qint64(sizeof(TDayBar));
-        return m_file.read(reinterpret_cast<char *>(out), want) == want;
-    }
-    // The index of the first bar dated after key, or Count(): a scan from the first bar.
-    qint64 FirstAfter(qint32 key)
-    {
-        if (!m_file.seek(0))
-            return m_count;
-        TDayBar chunk[256];
-        for (qint32 at = 0; at < m_count;) {
-            const qint32 n = qMin<qint32>(256, m_count - at);
-            const qint64 want = qint64(n) * qint64(sizeof(TDayBar));
-            if (m_file.read(reinterpret_cast<char *>(chunk), want) != want)
-                return m_count;
-            for (qint32 k = 0; k < n; ++k)
-                if (chunk[k].Date > key)
-                    return at + k;
-            at += n;
-        }
-        return m_count;
-    }
-
-private:
-    QFile m_file;
-    qint32 m_count = 0;
-};
-
-TDayBar ZeroBar()
-{
-    TDayBar b;
-    std::memset(&b, 0, sizeof b);
-    return b;
-}
-
-} // namespace
-
-TDayBar TStock::DayBar(const QString &code, qint32 key, qint32 offset) const
-{
-    TBarFile file(BarFileName(code));
-    const qint32 n = file.Count();
-    if (n <= 0)
-        return ZeroBar();
-    const qint64 i = ResolveBarIndex(n, key, offset, [&file](qint32 k) { return file.FirstAfter(k); });
-    TDayBar bar = ZeroBar();
-    if (!file.Read(qint32(i), 1, &bar))
-        return ZeroBar();
-    return bar;
-}
-
-void TStock::NewestBars(const QString &code, TDayBar &newest, TDayBar &previous) const
-{
-    newest = previous = ZeroBar();
-    TBarFile file(BarFileName(code));
-    const qint32 n = file.Count();
-    if (n <= 0)
-        return;
-    if (n == 1) {
-        if (file.Read(0, 1, &newest))
-            previous = newest;
-        else
-            newest = ZeroBar();
-        return;
-    }
-    TDayBar two[2];
-    if (file.Read(n - 2, 2, two)) {
-        previous = two[0];
-        newest = two[1];
-    }
-}
-
-void TStock::DayBarOfIndex(qint32 cId, qint32 key, qint32 offset, TDayBar &bar) const
-{
-    if (cId < 0 || cId >= CodeCount())
-        return;
-    bar = DayBar(GbkField(CodeRecords()[cId].Code, 6), key, offset);
 }
 
 QString TStock::CodeText(qint32 cId) const

@@ -2,11 +2,13 @@
 // The data store: the in-memory images of the data files, their loading, and the lookups over them.
 
 #include "app/MV_Pub.h"
+#include "data/RawFile.h"
 #include "data/Records.h"
 
 #include <QString>
 
 #include <cmath>
+#include <vector>
 
 class TMVJson;
 
@@ -52,12 +54,27 @@ public:
     void DayBarOfIndex(qint32 cId, qint32 key, qint32 offset, TDayBar &bar) const;
     // The newest bar and the one before it, read with one file access (same bars as keys 0 and 1).
     void NewestBars(const QString &code, TDayBar &newest, TDayBar &previous) const;
+    // The bar file's name as the system's file calls take it.
+    QByteArray BarPath(const QString &code) const;
 
     // Display texts of the records' GBK fields: up to the first NUL, blanks and control characters stripped.
     QString CodeText(qint32 cId) const;
     QString NameText(qint32 cId) const;
     // The seat name as read, not stripped.
     QString YybName(qint32 yId) const;
+
+private:
+    // A data file that loaded nothing, as it was then: it is not read again until it changes.
+    struct TLoadFailure
+    {
+        QString Path, Key;
+        TFileStamp Stamp;
+    };
+    mutable std::vector<TLoadFailure> m_failures;
+    bool KnownFailure(const QString &path, const QString &key, const TFileStamp &stamp) const;
+    void RememberLoad(const QString &path, const QString &key, const TFileStamp &stamp, bool failed) const;
+    qint64 InflateBound(const TMemoryStream &image) const;
+    void LoadFinance(const QString &fileName);
 };
 
 extern TStock Stock;
