@@ -33,10 +33,6 @@ struct TFollowUp
     bool SellSuccess() const { return 100LL * c5 <= 95LL * c0; }
 };
 
-// Follow-ups of the given lhb records (indexes into the store), in the same order, reading each
-// stock's bar file once.
-std::vector<TFollowUp> FollowUps(const TStock &stock, const std::vector<int> &recordIndexes);
-
 // The index of the bar a lookup resolves to among n bars (n > 0). For a date key it is the bar before the
 // first bar dated after the key (the first bar when that is the first one, the last when there is none),
 // as a scan from the first bar finds it also in a file whose dates are out of order; firstAfter(key)
