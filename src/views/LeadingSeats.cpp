@@ -4,6 +4,7 @@
 #include "data/Dates.h"
 #include "data/Stock.h"
 #include "views/DailyList.h"
+#include "views/FollowUps.h"
 
 #include <vector>
 
@@ -57,24 +58,26 @@ void ShowGrid2(const TStock &stock, const TViewParams &params, int flavour, TStr
             progress(0, nLhb - 1, i);
         }
     } else {
-        // Net buys (or net sells) of the window first; their follow-ups are then read stock by stock,
-        // each bar file once, instead of two file reads per record.
-        std::vector<int> picked;
+        // The net buys (or net sells) of the window are counted in the scan and their follow-up tests
+        // queued; the tests then run stock by stock. The gauge covers the scan, the tests and the rows.
+        progress.Stretch(0, 250);
+        TFollowUpTests tests(stock);
         for (int i = 0; i < nLhb; ++i) {
             const TLhbRecord &r = recs[i];
-            if (stock.ValidRecord(r) && window.Contains(r.Date) && (flavour == 1 ? r.Buy > r.Sell : r.Sell > r.Buy))
-                picked.push_back(i);
+            if (stock.ValidRecord(r) && window.Contains(r.Date) && (flavour == 1 ? r.Buy > r.Sell : r.Sell > r.Buy)) {
+                TSeatTally &t = tally[size_t(r.yId)];
+                ++t.Count;
+                t.Last = qMax(t.Last, r.Date);
+                tests.Add(r, flavour == 1);
+            }
             progress(0, nLhb - 1, i);
         }
-        const std::vector<TFollowUp> follow = FollowUps(stock, picked);
-        for (size_t k = 0; k < picked.size(); ++k) {
-            const TLhbRecord &r = recs[picked[k]];
-            TSeatTally &t = tally[size_t(r.yId)];
-            ++t.Count;
-            t.Last = qMax(t.Last, r.Date);
-            if (flavour == 1 ? follow[k].BuySuccess() : follow[k].SellSuccess())
-                ++t.Successes;
-        }
+        progress.Stretch(250, 950);
+        std::vector<int> buys(tally.size(), 0), sells(tally.size(), 0);
+        tests.Run(buys, sells, progress);
+        for (size_t y = 0; y < tally.size(); ++y)
+            tally[y].Successes = flavour == 1 ? buys[y] : sells[y];
+        progress.Stretch(950, TProgress::Whole);
     }
 
     static const char *const headers[] = {

@@ -1,9 +1,9 @@
 #include "SeatFilter.h"
 
-#include "data/BarSeries.h"
 #include "data/Dates.h"
 #include "data/Stock.h"
 #include "views/DailyList.h"
+#include "views/FollowUps.h"
 
 #include <limits>
 
@@ -179,40 +179,6 @@ QString RateText(int successes, int count)
     return count < 1 ? QStringLiteral("0") : Fmt2(Rate(successes, count));
 }
 
-// Adds the buy and sell successes of the gathered records to their seats. The records are grouped by
-// stock first (a counting sort), so that each FollowUps call reads one bar file and orders only that
-// stock's records.
-void AddSuccesses(const TStock &stock, const std::vector<int> &followed, std::vector<TSeatTally> &tally)
-{
-    const int nCode = stock.CodeCount();
-    const TLhbRecord *recs = stock.LhbRecords();
-    std::vector<int> start(size_t(nCode) + 1, 0);
-    for (int i : followed)
-        ++start[size_t(recs[i].cId) + 1];
-    for (int c = 0; c < nCode; ++c)
-        start[size_t(c) + 1] += start[size_t(c)];
-    std::vector<int> byStock(followed.size());
-    std::vector<int> next(start.begin(), start.end() - 1);
-    for (int i : followed)
-        byStock[size_t(next[size_t(recs[i].cId)]++)] = i;
-
-    std::vector<int> batch;
-    for (int c = 0; c < nCode; ++c) {
-        if (start[size_t(c)] == start[size_t(c) + 1])
-            continue;
-        batch.assign(byStock.begin() + start[size_t(c)], byStock.begin() + start[size_t(c) + 1]);
-        const std::vector<TFollowUp> f = FollowUps(stock, batch);
-        for (size_t k = 0; k < batch.size(); ++k) {
-            const TLhbRecord &r = recs[batch[k]];
-            TSeatTally &t = tally[size_t(r.yId)];
-            if (r.Buy > r.Sell)
-                t.BuySuccesses += f[k].BuySuccess() ? 1 : 0;
-            else
-                t.SellSuccesses += f[k].SellSuccess() ? 1 : 0;
-        }
-    }
-}
-
 } // namespace
 
 TSeatFilterRange SeatFilterRange(const JsonValue &scheme, const QDate &today)
@@ -257,7 +223,10 @@ void ShowGrid6(const TStock &stock, const JsonValue &scheme, const std::vector<i
     };
     const bool needBuy = s.Figures == TFigureSet::Strong || tested(TFigure::BuySuccesses) || tested(TFigure::BuyRate);
     const bool needSell = s.Figures == TFigureSet::Hedging || tested(TFigure::SellSuccesses) || tested(TFigure::SellRate);
-    std::vector<int> followed;
+    TFollowUpTests tests(stock);
+    // With follow-up tests the gauge covers the scan and the tests, one after the other.
+    if (needBuy || needSell)
+        progress.Stretch(0, 250);
 
     const TDayWindow window(s.Range.End, 0, s.Range.Days);
     const TLhbRecord *recs = stock.LhbRecords();
@@ -275,19 +244,28 @@ void ShowGrid6(const TStock &stock, const JsonValue &scheme, const std::vector<i
                 ++t.BuyCount;
                 t.LastBuy = qMax(t.LastBuy, r.Date);
                 if (needBuy)
-                    followed.push_back(i);
+                    tests.Add(r, true);
             } else {
                 // Equal amounts count as a sell.
                 ++t.SellCount;
                 t.LastSell = qMax(t.LastSell, r.Date);
                 if (needSell)
-                    followed.push_back(i);
+                    tests.Add(r, false);
             }
         }
         progress(0, nLhb - 1, i);
     }
-    if (!followed.empty())
-        AddSuccesses(stock, followed, tally);
+    if (needBuy || needSell) {
+        progress.Stretch(250, 950);
+        std::vector<int> buys(tally.size(), 0), sells(tally.size(), 0);
+        tests.Run(buys, sells, progress);
+        for (size_t y = 0; y < tally.size(); ++y) {
+            tally[y].BuySuccesses = buys[y];
+            tally[y].SellSuccesses = sells[y];
+        }
+        progress.Stretch(950, TProgress::Whole);
+        progress(0, 0, 0); // done: the gauge goes
+    }
 
     grid.SetColCount(6);
     switch (s.Figures) {
