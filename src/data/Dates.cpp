@@ -7,16 +7,6 @@ qint32 DateToInt(const QDate &date)
     return date.isValid() ? date.year() * 10000 + date.month() * 100 + date.day() : 0;
 }
 
-static bool HasEightDigits(qint32 ymd)
-{
-    return ymd >= 10000000 && ymd <= 99999999;
-}
-
-bool TDayWindow::IsValidYmd(qint32 ymd)
-{
-    return HasEightDigits(ymd) && QDate::isValid(ymd / 10000, ymd / 100 % 100, ymd % 100);
-}
-
 static QDate DateOfYmd(qint32 ymd)
 {
     if (!TDayWindow::IsValidYmd(ymd))

@@ -27,7 +27,23 @@ public:
     {
         return ymd >= m_lo && ymd <= m_hi && IsValidYmd(ymd);
     }
-    static bool IsValidYmd(qint32 ymd);
+    // True for an 8-digit number that is a date of the Gregorian calendar; by arithmetic alone, as the
+    // views test millions of records.
+    static bool IsValidYmd(qint32 ymd)
+    {
+        if (ymd < 10000000 || ymd > 99999999)
+            return false;
+        const int d = ymd % 100, m = ymd / 100 % 100;
+        if (d < 1 || m < 1 || m > 12)
+            return false;
+        if (d <= 28)
+            return true;
+        static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (m != 2)
+            return d <= days[m - 1];
+        const int y = ymd / 10000;
+        return d <= ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0 ? 29 : 28);
+    }
 
 private:
     qint32 m_lo = 1;
