@@ -1,8 +1,12 @@
 // The string grid: clearing, the quicksort by a column, and how cells are shown by their caption.
+#include "data/Stock.h"
 #include "kit/CellStyle.h"
 #include "kit/Grid.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <cstring>
 
 Q_DECLARE_METATYPE(TRgb)
 
@@ -20,6 +24,10 @@ private slots:
     void sortLeavesRowsOutsideTheRangeAlone();
     void exchangedRowsKeepTheirCells();
     void sortsLargeGridsCorrectly();
+    void textSortWithEmptyKeysStaysInsideItsRows_data();
+    void textSortWithEmptyKeysStaysInsideItsRows();
+    void sortMatchesTheRowExchangingQuicksort_data();
+    void sortMatchesTheRowExchangingQuicksort();
     void cellLook_data();
     void cellLook();
 };
@@ -192,6 +200,166 @@ void TestGrid::sortsLargeGridsCorrectly()
         tags.insert(g.Cell(0, r));
     }
     QCOMPARE(tags.size(), keys.size()); // every row is still there once
+}
+
+namespace {
+
+// The quicksort as it was first written: it exchanges whole rows (SwapRows) at every step. SortGrid must
+// leave every grid exactly as this does, equal keys included, since that order is part of what is shown.
+struct TReferenceKeys
+{
+    bool numeric;
+    int lo;
+    std::vector<double> num;
+    std::vector<QByteArray> text;
+
+    int ComparePivot(int a, double pNum, const QByteArray &pText) const
+    {
+        if (numeric) {
+            const double x = num[size_t(a - lo)];
+            return x < pNum ? -1 : x > pNum ? 1 : 0;
+        }
+        const QByteArray &x = text[size_t(a - lo)];
+        const int c = std::memcmp(x.constData(), pText.constData(), size_t(qMin(x.size(), pText.size())));
+        if (c != 0)
+            return c;
+        return x.size() < pText.size() ? -1 : x.size() > pText.size() ? 1 : 0;
+    }
+    void Swap(int a, int b)
+    {
+        if (numeric) {
+            std::swap(num[size_t(a - lo)], num[size_t(b - lo)]);
+        } else {
+            std::swap(text[size_t(a - lo)], text[size_t(b - lo)]);
+            for (int r : {a, b})
+                if (text[size_t(r - lo)].isEmpty())
+                    text[size_t(r - lo)] = QByteArray(" ");
+        }
+    }
+};
+
+void ReferenceQuickSort(TStringGrid &grid, TReferenceKeys &keys, int lo, int hi, bool descending)
+{
+    if (lo >= hi)
+        return;
+    int i = lo, j = hi;
+    const int m = lo + (hi - lo) / 2;
+    const double pNum = keys.numeric ? keys.num[size_t(m - keys.lo)] : 0.0;
+    const QByteArray pText = keys.numeric ? QByteArray() : keys.text[size_t(m - keys.lo)];
+    const int dir = descending ? -1 : 1;
+    while (i < j) {
+        // The first version had no bounds here and read past the rows when an empty text pivot had
+        // become a blank (textSortWithEmptyKeysStaysInsideItsRows); where it stayed inside, the bounds
+        // change nothing.
+        while (i <= hi && dir * keys.ComparePivot(i, pNum, pText) < 0)
+            ++i;
+        while (j >= lo && dir * keys.ComparePivot(j, pNum, pText) > 0)
+            --j;
+        if (i <= j) {
+            grid.SwapRows(i, j);
+            keys.Swap(i, j);
+            ++i;
+            --j;
+        }
+    }
+    if (i < hi)
+        ReferenceQuickSort(grid, keys, i, hi, descending);
+    if (j > lo)
+        ReferenceQuickSort(grid, keys, lo, j, descending);
+}
+
+void ReferenceSortGrid(TStringGrid &grid, int col, int lo, int hi, bool numeric, bool descending)
+{
+    if (lo >= hi || lo < 0)
+        return;
+    TReferenceKeys keys{numeric, lo, {}, {}};
+    for (int r = lo; r <= hi; ++r) {
+        if (numeric)
+            keys.num.push_back(GridNumber(grid.Cell(col, r)));
+        else
+            keys.text.push_back(ToGbk(grid.Cell(col, r)));
+    }
+    ReferenceQuickSort(grid, keys, lo, hi, descending);
+}
+
+} // namespace
+
+void TestGrid::textSortWithEmptyKeysStaysInsideItsRows_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QStringList>("sorted");
+    // Once both empty keys have been exchanged (and read as blanks), nothing in the rows stops the scan
+    // that looks for keys after the empty pivot: it ran past the last row, or before the first.
+    QTest::newRow("descending") << QStringList{"a", "a", "", "a", "a", ""} << true
+                                << QStringList{"a", "a", "a", "a", " ", " "};
+    QTest::newRow("ascending") << QStringList{"", "a", "a", "", "a", "a", "a"} << false
+                               << QStringList{" ", " ", "a", "a", "a", "a", "a"};
+}
+
+void TestGrid::textSortWithEmptyKeysStaysInsideItsRows()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(bool, descending);
+    QFETCH(QStringList, sorted);
+    TStringGrid g = GridOfKeys(keys);
+    const int last = int(keys.size());
+    g.SetCell(0, last + 1, QStringLiteral("after")); // a row outside the range, with a key after every other
+    g.SetCell(1, last + 1, QStringLiteral("zzz"));
+    SortGrid(g, 1, 1, last, false, descending);
+    QCOMPARE(Column(g, 1), sorted);
+    QCOMPARE(g.RowText(0), QStringLiteral("序号,值"));
+    QCOMPARE(g.Cell(0, last + 1), QStringLiteral("after"));
+    QCOMPARE(g.Cell(1, last + 1), QStringLiteral("zzz"));
+    QSet<QString> tags;
+    for (int r = 1; r <= last; ++r)
+        tags.insert(g.Cell(0, r));
+    QCOMPARE(tags.size(), last); // every row is still there once
+}
+
+void TestGrid::sortMatchesTheRowExchangingQuicksort_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 8; ++seed)
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+void TestGrid::sortMatchesTheRowExchangingQuicksort()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator rng(seed);
+    // Few distinct keys, so that equal keys meet the pivot often; empty, blank and unparsable cells; GBK
+    // text; numbers written in several ways.
+    const QStringList pool = {"", " ", "0", "1", "1.0", "01", "-2", "10", "9", "2.50", "abc", "Abc", "中",
+                              "中文", "机构专用", "1e3", "nan", "inf", "-0", "x,y"};
+    for (int round = 0; round < 500; ++round) {
+        TStringGrid a;
+        const int cols = 1 + int(rng.bounded(4));
+        a.SetColCount(cols);
+        const int stored = int(rng.bounded(70)); // rows holding cells; rows past them hold none
+        for (int r = 0; r < stored; ++r) {
+            const int filled = int(rng.bounded(cols + 2)); // some rows shorter, some longer than the columns
+            for (int c = 0; c < filled; ++c)
+                a.SetCell(c, r, rng.bounded(5) == 0 ? QStringLiteral("r%1c%2").arg(r).arg(c)
+                                                    : pool.at(int(rng.bounded(pool.size()))));
+        }
+        a.SetRowCount(stored + 1);
+        const int lo = int(rng.bounded(6));
+        const int hi = lo + int(rng.bounded(80)) - 3;
+        const int col = int(rng.bounded(cols + 1)); // at times a column no row holds
+        const bool numeric = rng.bounded(2) == 0, descending = rng.bounded(2) == 0;
+        TStringGrid b = a;
+        ReferenceSortGrid(a, col, lo, hi, numeric, descending);
+        SortGrid(b, col, lo, hi, numeric, descending);
+        QCOMPARE(b.RowCount(), a.RowCount());
+        for (int r = 0; r < 90; ++r)
+            for (int c = 0; c < cols + 2; ++c)
+                if (a.Cell(c, r) != b.Cell(c, r))
+                    QFAIL(qPrintable(QStringLiteral("round %1 (col %2, rows %3..%4, numeric %5, descending %6): "
+                                                    "cell %7,%8 is \"%9\", the row-exchanging sort leaves \"%10\"")
+                                         .arg(round).arg(col).arg(lo).arg(hi).arg(numeric).arg(descending)
+                                         .arg(c).arg(r).arg(b.Cell(c, r), a.Cell(c, r))));
+    }
 }
 
 void TestGrid::cellLook_data()

@@ -76,13 +76,32 @@ void TStringGrid::SwapRows(int a, int b)
     std::vector<QString> &ra = m_rows[size_t(a)];
     std::vector<QString> &rb = m_rows[size_t(b)];
     ra.swap(rb);
-    // Exchanged rows are rewritten cell by cell over the columns: an empty cell comes back as one blank.
-    for (std::vector<QString> *r : {&ra, &rb}) {
-        if (int(r->size()) < m_colCount)
-            r->resize(size_t(m_colCount));
-        for (int c = 0; c < m_colCount; ++c)
-            if ((*r)[size_t(c)].isEmpty())
-                (*r)[size_t(c)] = QStringLiteral(" ");
+    RewriteExchanged(ra);
+    RewriteExchanged(rb);
+}
+
+void TStringGrid::RewriteExchanged(std::vector<QString> &r) const
+{
+    if (int(r.size()) < m_colCount)
+        r.resize(size_t(m_colCount));
+    for (int c = 0; c < m_colCount; ++c)
+        if (r[size_t(c)].isEmpty())
+            r[size_t(c)] = QStringLiteral(" ");
+}
+
+void TStringGrid::ArrangeRows(int lo, int last, const std::vector<int> &at, const std::vector<char> &exchanged)
+{
+    if (last >= int(m_rows.size()))
+        m_rows.resize(size_t(last) + 1);
+    const int n = qMin(int(at.size()), last - lo + 1); // rows past last did not move
+    std::vector<std::vector<QString>> moved(size_t(qMax(0, n)));
+    for (int k = 0; k < n; ++k)
+        moved[size_t(k)] = std::move(m_rows[size_t(at[size_t(k)])]);
+    for (int k = 0; k < n; ++k) {
+        std::vector<QString> &r = m_rows[size_t(lo + k)];
+        r = std::move(moved[size_t(k)]);
+        if (exchanged[size_t(at[size_t(k)] - lo)])
+            RewriteExchanged(r);
     }
 }
 
@@ -172,10 +191,22 @@ struct TSortKeys
     }
 };
 
-void QuickSort(TStringGrid &grid, TSortKeys &keys, int lo, int hi, bool descending)
+// The quicksort of the rows, run on their keys and on a list of which row stands where; the rows
+// themselves move once, afterwards. Every exchange is the one a sort of whole rows would make, in the
+// same order, so rows with equal keys end where that sort leaves them.
+struct TSortState
+{
+    TSortKeys keys;
+    std::vector<int> at;        // at[k]: the row (by its index before the sort) now at row lo + k
+    std::vector<char> exchanged; // by the index before the sort: taken part in an exchange
+    int last = -1;               // the highest row an exchange reached
+};
+
+void QuickSort(TSortState &s, int lo, int hi, bool descending)
 {
     if (lo >= hi)
         return;
+    TSortKeys &keys = s.keys;
     int i = lo, j = hi;
     const int m = lo + (hi - lo) / 2;
     // The pivot key is a copy: it stays as it is while rows move.
@@ -183,21 +214,27 @@ void QuickSort(TStringGrid &grid, TSortKeys &keys, int lo, int hi, bool descendi
     const QByteArray pText = keys.numeric ? QByteArray() : keys.text[size_t(m - keys.lo)];
     const int dir = descending ? -1 : 1;
     while (i < j) {
-        while (dir * keys.ComparePivot(i, pNum, pText) < 0)
+        // The scans stay inside the rows: a text pivot that was empty stops no scan once the pivot row,
+        // exchanged, reads as a blank; a scan that reaches the end exchanges nothing more.
+        while (i <= hi && dir * keys.ComparePivot(i, pNum, pText) < 0)
             ++i;
-        while (dir * keys.ComparePivot(j, pNum, pText) > 0)
+        while (j >= lo && dir * keys.ComparePivot(j, pNum, pText) > 0)
             --j;
         if (i <= j) {
-            grid.SwapRows(i, j);
+            int &a = s.at[size_t(i - keys.lo)], &b = s.at[size_t(j - keys.lo)];
+            std::swap(a, b);
+            s.exchanged[size_t(a - keys.lo)] = 1;
+            s.exchanged[size_t(b - keys.lo)] = 1;
+            s.last = qMax(s.last, qMax(i, j));
             keys.Swap(i, j);
             ++i;
             --j;
         }
     }
     if (i < hi)
-        QuickSort(grid, keys, i, hi, descending);
+        QuickSort(s, i, hi, descending);
     if (j > lo)
-        QuickSort(grid, keys, lo, j, descending);
+        QuickSort(s, lo, j, descending);
 }
 
 } // namespace
@@ -206,16 +243,22 @@ void SortGrid(TStringGrid &grid, int col, int lo, int hi, bool numeric, bool des
 {
     if (lo >= hi || lo < 0)
         return;
-    TSortKeys keys{numeric, lo, {}, {}};
+    TSortState s{TSortKeys{numeric, lo, {}, {}}, {}, {}, -1};
     const size_t n = size_t(hi - lo + 1);
     if (numeric) {
-        keys.num.resize(n);
+        s.keys.num.resize(n);
         for (int r = lo; r <= hi; ++r)
-            keys.num[size_t(r - lo)] = GridNumber(grid.Cell(col, r));
+            s.keys.num[size_t(r - lo)] = GridNumber(grid.Cell(col, r));
     } else {
-        keys.text.resize(n);
+        s.keys.text.resize(n);
         for (int r = lo; r <= hi; ++r)
-            keys.text[size_t(r - lo)] = ToGbk(grid.Cell(col, r));
+            s.keys.text[size_t(r - lo)] = ToGbk(grid.Cell(col, r));
     }
-    QuickSort(grid, keys, lo, hi, descending);
+    s.at.resize(n);
+    for (size_t k = 0; k < n; ++k)
+        s.at[k] = lo + int(k);
+    s.exchanged.assign(n, 0);
+    QuickSort(s, lo, hi, descending);
+    if (s.last >= 0)
+        grid.ArrangeRows(lo, s.last, s.at, s.exchanged);
 }

@@ -27,6 +27,10 @@ public:
     QString RowText(int row) const;
     void ClearRow(int row);
     void SwapRows(int a, int b);
+    // Puts the row that was at[k] at row lo + k, for the rows lo..last (a permutation of them), each
+    // moved once; a row marked in exchanged (by its index before, less lo) is rewritten as SwapRows
+    // leaves an exchanged row.
+    void ArrangeRows(int lo, int last, const std::vector<int> &at, const std::vector<char> &exchanged);
 
     int DefaultColWidth() const { return m_defaultColWidth; }
     void SetDefaultColWidth(int w);
@@ -38,6 +42,8 @@ public:
 
 private:
     std::vector<QString> &RowCells(int row);
+    // An exchanged row is written back cell by cell over the columns: an empty cell becomes one blank.
+    void RewriteExchanged(std::vector<QString> &r) const;
 
     int m_colCount = 5;
     int m_rowCount = 2;
