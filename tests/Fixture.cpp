@@ -4,6 +4,7 @@
 #include "app/Config.h"
 #include "app/Json.h"
 #include "app/MV_Pub.h"
+#include "data/BarCache.h"
 #include "data/Dates.h"
 #include "data/Stock.h"
 
@@ -16,6 +17,7 @@ TFixture::TFixture() : m_oldCwd(QDir::currentPath())
     BuildDefaultTree(Json);
     Json.Run["run"] = JsonValue::object();
     Stock.Release();
+    TBarCache::Instance().Clear(); // nothing read in another fixture's folder
 }
 
 TFixture::~TFixture()

@@ -30,14 +30,15 @@ struct TOutput
     qint64 Used = 0;
     qint64 Limit = 0;
 
-    // Makes room for at least one more byte, up to the limit; false when the limit is reached.
+    // Makes room for at least one more byte, up to one byte past the limit (the byte that shows the
+    // content does not end at the limit); false when that byte is taken too.
     bool Grow(qint64 hint)
     {
         if (Bytes.size() > Used)
             return true;
-        if (Used >= Limit)
+        if (Used > Limit)
             return false;
-        const qint64 want = qMin(Limit, qMax(Used + hint, Used * 2));
+        const qint64 want = qMin(Limit + 1, qMax(Used + hint, Used * 2));
         // Growing a large block remaps its pages on Linux instead of copying them.
         Bytes.reserve(want);
         Bytes.resize(want);
@@ -70,10 +71,8 @@ bool InflateStream(Next next, TOutput &out, bool &over)
             zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece));
             zs.avail_in = uInt(n);
         }
-        if (!out.Grow(qint64(zs.avail_in) * 4 + 65536)) {
-            over = true;
-            break;
-        }
+        if (!out.Grow(qint64(zs.avail_in) * 4 + 65536))
+            break; // past the limit
         const qint64 room = qMin<qint64>(out.Bytes.size() - out.Used, 1 << 30);
         zs.next_out = reinterpret_cast<Bytef *>(out.Bytes.data() + out.Used);
         zs.avail_out = uInt(room);
@@ -90,6 +89,7 @@ bool InflateStream(Next next, TOutput &out, bool &over)
             break; // cut short: the output ends where the input ends
     }
     inflateEnd(&zs);
+    over = out.Used > out.Limit;
     return ok;
 }
 
@@ -98,7 +98,7 @@ bool InflateStream(Next next, TOutput &out, bool &over)
 // to keep exactly what inflates before the damage.
 bool InflateWhole(const QByteArray &in, TOutput &out, bool &over)
 {
-    const qint64 room = qMin(out.Limit, in.size() * MaxRatio + 1024);
+    const qint64 room = qMin(out.Limit + 1, in.size() * MaxRatio + 1024);
     out.Bytes.reserve(room);
     out.Bytes.resize(room);
     libdeflate_decompressor *d = libdeflate_alloc_decompressor();
@@ -110,10 +110,11 @@ bool InflateWhole(const QByteArray &in, TOutput &out, bool &over)
     libdeflate_free_decompressor(d);
     if (rc == LIBDEFLATE_SUCCESS) {
         out.Used = qint64(produced);
+        over = out.Used > out.Limit;
         return true;
     }
-    if (rc == LIBDEFLATE_INSUFFICIENT_SPACE && room == out.Limit) {
-        over = true; // zlib would stop at the same bound
+    if (rc == LIBDEFLATE_INSUFFICIENT_SPACE && room == out.Limit + 1) {
+        over = true; // zlib would pass the limit too
         return false;
     }
     out.Used = 0;
@@ -150,6 +151,21 @@ bool InflateFromFile(const TRawFile &file, const QString &key, TOutput &out, boo
         },
         out, over);
     return ok && !readFailed;
+}
+
+// False when the first two bytes (unscrambled) are no zlib header zlib accepts: then nothing can
+// inflate, and the rest of the file need not be read.
+bool HeaderAccepted(const TRawFile &file, const QString &key)
+{
+    if (file.Size() < 2)
+        return true; // the stream reader decides
+    char h[2];
+    if (!file.ReadAt(0, h, 2))
+        return false;
+    ScrambleBytes(h, 2, 0, key);
+    const unsigned cmf = static_cast<unsigned char>(h[0]), flg = static_cast<unsigned char>(h[1]);
+    const bool preset = flg & 0x20; // a preset dictionary, which no data file has
+    return (cmf * 256 + flg) % 31 == 0 && (cmf & 0x0F) == 8 && (cmf >> 4) + 8 <= 15 && !preset;
 }
 
 } // namespace
@@ -189,7 +205,7 @@ void ScrambleBytes(char *data, qint64 size, qint64 offset, const QString &key)
 bool InflateDataFile(const QString &nativePath, const QString &key, TMemoryStream &image, qint64 bound)
 {
     TRawFile file;
-    if (!file.Open(FileNameBytes(nativePath)))
+    if (!file.Open(FileNameBytes(nativePath)) || !HeaderAccepted(file, key))
         return false;
     TOutput out;
     out.Limit = bound < 0 ? std::numeric_limits<qint64>::max() / 4 : bound;

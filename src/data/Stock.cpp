@@ -4,6 +4,7 @@
 #include "data/ImageFile.h"
 #include "data/RawFile.h"
 
+#include <QFileInfo>
 #include <QStringConverter>
 
 #include <algorithm>
@@ -64,6 +65,11 @@ bool TStock::KnownFailure(const QString &path, const QString &key, const TFileSt
     return false;
 }
 
+QString TStock::LoadKeyPath(const QString &nativePath)
+{
+    return QFileInfo(nativePath).absoluteFilePath();
+}
+
 void TStock::RememberLoad(const QString &path, const QString &key, const TFileStamp &stamp, bool failed) const
 {
     m_failures.erase(std::remove_if(m_failures.begin(), m_failures.end(),
@@ -84,13 +90,14 @@ void TStock::LoadImage(TMemoryStream &image, const QString &fileName, const QStr
         return;
     // A file that gave nothing is not read again until it changes: a damaged file or one that inflates
     // beyond its bound would otherwise cost its whole time at every click.
-    if (KnownFailure(path, key, stamp))
+    const QString known = LoadKeyPath(path);
+    if (KnownFailure(known, key, stamp))
         return;
     const qint64 before = image.Size();
     // Unscrambled and inflated in one pass; a damaged file keeps what could be inflated.
     InflateDataFile(path, key, image, InflateBound(image));
     image.Seek(0);
-    RememberLoad(path, key, stamp, image.Size() == before);
+    RememberLoad(known, key, stamp, image.Size() == before);
 }
 
 void TStock::LoadFinance(const QString &fileName)
@@ -99,7 +106,8 @@ void TStock::LoadFinance(const QString &fileName)
     if (fileName.isEmpty())
         return;
     TRawFile file(FileNameBytes(path));
-    if (!file.IsOpen() || KnownFailure(path, QString(), file.Stamp()))
+    const QString known = LoadKeyPath(path);
+    if (!file.IsOpen() || KnownFailure(known, QString(), file.Stamp()))
         return;
     // 1.6 million records; a larger file is no real table and is not taken into memory.
     constexpr qint64 bound = qint64(256) << 20;
@@ -109,7 +117,7 @@ void TStock::LoadFinance(const QString &fileName)
         if (!file.ReadAt(0, bytes.data(), bytes.size()))
             bytes.clear();
     }
-    RememberLoad(path, QString(), file.Stamp(), bytes.isEmpty());
+    RememberLoad(known, QString(), file.Stamp(), bytes.isEmpty());
     if (!bytes.isEmpty())
         Finance = TMemoryStream(std::move(bytes));
 }
@@ -132,6 +140,7 @@ void TStock::LoadAll(const QString &key, const TMVJson &json)
 
 void TStock::Release()
 {
+    m_failures.clear();
     Code.Clear();
     Finance.Clear();
     Yyb.Clear();

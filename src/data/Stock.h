@@ -71,6 +71,7 @@ private:
         TFileStamp Stamp;
     };
     mutable std::vector<TLoadFailure> m_failures;
+    static QString LoadKeyPath(const QString &nativePath);
     bool KnownFailure(const QString &path, const QString &key, const TFileStamp &stamp) const;
     void RememberLoad(const QString &path, const QString &key, const TFileStamp &stamp, bool failed) const;
     qint64 InflateBound(const TMemoryStream &image) const;
