@@ -19,11 +19,16 @@
 
 #include <zlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <limits>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -302,6 +307,49 @@ bool Damage(TFixture &fx, TFile file, TDamage damage, QByteArray &bytes)
     return false;
 }
 
+// What every view of a run must show for a file in the state the expectation names.
+void ExpectRuns(TFile file, TExpect expect, const QList<TRun> &runs, const QList<TRun> &intact)
+{
+    const QString missing = Stock.MissingMessage();
+    QCOMPARE(runs.size(), intact.size());
+    for (int i = 0; i < runs.size(); ++i) {
+        const TRun &r = runs.at(i);
+        switch (expect) {
+        case Same:
+            QCOMPARE(r.code, intact.at(i).code);
+            QCOMPARE(r.out, intact.at(i).out);
+            QCOMPARE(r.err, intact.at(i).err);
+            break;
+        case Missing:
+            QCOMPARE(r.code, 2);
+            QCOMPARE(r.err, MissingText(file) + u'\n');
+            QCOMPARE(r.out, QString());
+            break;
+        case Fewer:
+        case Runs:
+        case ZeroBars:
+            // A view runs to its end, or says which argument names nothing once the tables changed, or
+            // which file is missing when nothing of it could be read.
+            if (!missing.isEmpty()) {
+                QCOMPARE(r.code, 2);
+                QCOMPARE(r.err, missing + u'\n');
+                break;
+            }
+            QVERIFY2(r.code == 0 || (r.code == 1 && r.err.startsWith(QStringLiteral("not found: "))), qPrintable(r.err));
+            if (r.code == 0)
+                QVERIFY(!r.out.isEmpty());
+            break;
+        }
+    }
+    if (expect == ZeroBars) {
+        // The daily list still lists the stock, with no date and no price.
+        const QStringList row = RowOf(runs.at(0).out, QStringLiteral("600000"));
+        QCOMPARE(row.value(1), QStringLiteral("-"));
+        QCOMPARE(row.value(4), QStringLiteral("0.00"));
+        QCOMPARE(row.value(5), QStringLiteral("0.00%"));
+    }
+}
+
 } // namespace
 
 class TestBadInput : public QObject
@@ -316,6 +364,10 @@ private slots:
     void barLookupsFollowTheFileOrder();
     void codeWithPathSeparatorNamesNoBarFile_data();
     void codeWithPathSeparatorNamesNoBarFile();
+    void specialAndHugeFiles_data();
+    void specialAndHugeFiles();
+    void inflateBound_data();
+    void inflateBound();
     void inflatingFilesUnderMemoryLimit_data();
     void inflatingFilesUnderMemoryLimit();
     void settingsFile_data();
@@ -380,38 +432,10 @@ void TestBadInput::dataFiles()
     Stock.Release();
     Stock.LoadAll(fx.Key(), Json);
     const int counts[] = {Stock.CodeCount(), Stock.YybCount(), Stock.LhbCount(), Stock.FinanceCount(), -1};
-    const QString missing = Stock.MissingMessage();
     const QList<TRun> runs = AllViews();
-    QCOMPARE(runs.size(), intact.size());
-    for (int i = 0; i < runs.size(); ++i) {
-        const TRun &r = runs.at(i);
-        switch (TExpect(expect)) {
-        case Same:
-            QCOMPARE(r.code, intact.at(i).code);
-            QCOMPARE(r.out, intact.at(i).out);
-            QCOMPARE(r.err, intact.at(i).err);
-            break;
-        case Missing:
-            QCOMPARE(r.code, 2);
-            QCOMPARE(r.err, MissingText(TFile(file)) + u'\n');
-            QCOMPARE(r.out, QString());
-            break;
-        case Fewer:
-        case Runs:
-        case ZeroBars:
-            // A view runs to its end, or says which argument names nothing once the tables changed, or
-            // which file is missing when nothing of it could be read.
-            if (!missing.isEmpty()) {
-                QCOMPARE(r.code, 2);
-                QCOMPARE(r.err, missing + u'\n');
-                break;
-            }
-            QVERIFY2(r.code == 0 || (r.code == 1 && r.err.startsWith(QStringLiteral("not found: "))), qPrintable(r.err));
-            if (r.code == 0)
-                QVERIFY(!r.out.isEmpty());
-            break;
-        }
-    }
+    ExpectRuns(TFile(file), TExpect(expect), runs, intact);
+    if (QTest::currentTestFailed())
+        return;
     if (expect == Fewer) {
         if (file == BarFile) {
             // The newest whole bar is the one before the cut one.
@@ -422,13 +446,6 @@ void TestBadInput::dataFiles()
             if (damage == CutMidRecord)
                 QCOMPARE(counts[file], IntactCount[file] - 1);
         }
-    }
-    if (expect == ZeroBars) {
-        // The daily list still lists the stock, with no date and no price.
-        const QStringList row = RowOf(runs.at(0).out, QStringLiteral("600000"));
-        QCOMPARE(row.value(1), QStringLiteral("-"));
-        QCOMPARE(row.value(4), QStringLiteral("0.00"));
-        QCOMPARE(row.value(5), QStringLiteral("0.00%"));
     }
     if (damage == FullWidthNames && file == YybFile) {
         // A field without NUL is read at its full width.
@@ -546,6 +563,122 @@ void TestBadInput::codeWithPathSeparatorNamesNoBarFile()
 // working folder with its memory limited to 1 GiB more than it uses, and prints the record counts and the
 // window height. Under the address sanitizer, which reserves its shadow memory up front, the limit is the
 // sanitizer's largest allocation instead (the parent sets it).
+namespace {
+
+enum TSpecial {
+    Fifo,       // a named pipe: opening it for reading waits for a writer
+    Folder,     // a directory under the file's name
+    Device,     // a link to /dev/zero, which reads without end
+    Sparse,     // a regular file of the given size, all zero bytes, taking no disk space
+    HeaderThen, // a zlib header (scrambled with the key), then zero bytes up to the size
+};
+
+bool MakeSpecial(const QString &path, TSpecial kind, qint64 size, const QString &key)
+{
+    QFile::remove(path);
+    const QByteArray name = QFile::encodeName(path);
+    switch (kind) {
+    case Fifo: return mkfifo(name.constData(), 0600) == 0;
+    case Folder: return QDir().mkpath(path);
+    case Device: return QFile::link(QStringLiteral("/dev/zero"), path);
+    case Sparse:
+    case HeaderThen: {
+        TMemoryStream header(QByteArray("\x78\x9c", 2));
+        Pub.Scramble(header, key);
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && (kind == Sparse || f.write(header.Data) == 2) && f.resize(size);
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+void TestBadInput::specialAndHugeFiles_data()
+{
+    QTest::addColumn<int>("file");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("expect");
+    const qint64 MiB = qint64(1) << 20, GiB = qint64(1) << 30;
+    // Anything but a regular file is a missing file; a data file larger than its bound allows loads as
+    // nothing without being read; a bar file larger than any real one has no bars.
+    QTest::newRow("FIFO as lhb.dat") << int(LhbFile) << int(Fifo) << qint64(0) << int(Missing);
+    QTest::newRow("FIFO as code.dat") << int(CodeFile) << int(Fifo) << qint64(0) << int(Missing);
+    QTest::newRow("FIFO as finance.dat") << int(FinanceFile) << int(Fifo) << qint64(0) << int(Runs);
+    QTest::newRow("FIFO as a bar file") << int(BarFile) << int(Fifo) << qint64(0) << int(ZeroBars);
+    QTest::newRow("folder as yyb.dat") << int(YybFile) << int(Folder) << qint64(0) << int(Missing);
+    QTest::newRow("folder as a bar file") << int(BarFile) << int(Folder) << qint64(0) << int(ZeroBars);
+    QTest::newRow("/dev/zero as lhb.dat") << int(LhbFile) << int(Device) << qint64(0) << int(Missing);
+    QTest::newRow("/dev/zero as finance.dat") << int(FinanceFile) << int(Device) << qint64(0) << int(Runs);
+    QTest::newRow("/dev/zero as a bar file") << int(BarFile) << int(Device) << qint64(0) << int(ZeroBars);
+    QTest::newRow("lhb.dat of 4 GiB") << int(LhbFile) << int(Sparse) << 4 * GiB << int(Missing);
+    QTest::newRow("lhb.dat: a zlib header, then 3 GiB") << int(LhbFile) << int(HeaderThen) << 3 * GiB << int(Missing);
+    QTest::newRow("code.dat: a zlib header, then 100 MiB") << int(CodeFile) << int(HeaderThen) << 100 * MiB << int(Missing);
+    QTest::newRow("finance.dat of 1 GiB") << int(FinanceFile) << int(Sparse) << GiB << int(Runs);
+    QTest::newRow("bar file of 64 GiB") << int(BarFile) << int(Sparse) << 64 * GiB << int(ZeroBars);
+    QTest::newRow("bar file just over 64 MiB") << int(BarFile) << int(Sparse) << 64 * MiB + 40 << int(ZeroBars);
+}
+
+void TestBadInput::specialAndHugeFiles()
+{
+    QFETCH(int, file);
+    QFETCH(int, kind);
+    QFETCH(qint64, size);
+    QFETCH(int, expect);
+    TFixture fx;
+    WriteIntact(fx);
+    const QList<TRun> intact = AllViews();
+    const QString path = file == BarFile ? BarPath() : NativePath(Json.S(QString::fromLatin1(ConfigKey(TFile(file)))));
+    QVERIFY(MakeSpecial(path, TSpecial(kind), size, fx.Key()));
+
+    // Loading and every view run aside, so that a read that waits for ever fails the test instead of
+    // hanging it: after the deadline a writer opens the FIFO, which lets the read go on.
+    std::future<QList<TRun>> done = std::async(std::launch::async, [&fx] {
+        Stock.Release();
+        Stock.LoadAll(fx.Key(), Json);
+        return AllViews();
+    });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        done.wait();
+        QFAIL("loading or a view waited on the file");
+    }
+    const QList<TRun> runs = done.get();
+    ExpectRuns(TFile(file), TExpect(expect), runs, intact);
+    if (file == FinanceFile)
+        QCOMPARE(Stock.FinanceCount(), 0);
+}
+
+void TestBadInput::inflateBound_data()
+{
+    QTest::addColumn<QByteArray>("content"); // what code.dat inflates to, unscrambled and packed
+    QTest::addColumn<int>("codes");          // the records loaded
+    // code.dat may inflate to 64 MiB (4 million codes): exactly that much loads, one byte more is a bomb
+    // and loads as nothing, however far beyond it the stream would go.
+    QTest::newRow("exactly the bound") << InflatingStream(QByteArray(), '\0', 64) << (64 << 20) / 16;
+    QTest::newRow("one byte over") << InflatingStream(QByteArray(1, '\0'), '\0', 64) << 0;
+    QTest::newRow("8 GiB") << InflatingStream(QByteArray(), '\1', 8192) << 0;
+}
+
+void TestBadInput::inflateBound()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, codes);
+    TFixture fx;
+    WriteIntact(fx);
+    TMemoryStream bytes(content);
+    Pub.Scramble(bytes, fx.Key());
+    QVERIFY(WriteBytes(NativePath(Json.S(QStringLiteral("data.code"))), bytes.Data));
+    Stock.Release();
+    Stock.LoadAll(fx.Key(), Json);
+    QCOMPARE(Stock.CodeCount(), codes);
+    QCOMPARE(Stock.YybCount(), IntactCount[YybFile]);
+    QCOMPARE(Stock.LhbCount(), IntactCount[LhbFile]);
+}
+
 static int LoadUnderMemoryLimit(const char *folder)
 {
 #ifndef MV_ASAN

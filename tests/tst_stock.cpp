@@ -3,11 +3,22 @@
 
 #include "app/Json.h"
 #include "app/MV_Pub.h"
+#include "data/BarCache.h"
 #include "data/Dates.h"
+#include "data/ImageFile.h"
 #include "data/Stock.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 class TestStock : public QObject
 {
@@ -21,6 +32,11 @@ private slots:
     void emptyKeyReadsUnscrambledFiles();
     void damagedFileKeepsWhatInflated();
     void largeFileLoadsAsReadWhole();
+    void dataFileInflatesAsZlibDoes_data();
+    void dataFileInflatesAsZlibDoes();
+    void scrambleFromAnyGroup_data();
+    void scrambleFromAnyGroup();
+    void failedFileIsNotReadAgainUntilItChanges();
     void textFields();
     void codeAndSeatLookups();
     void finance();
@@ -30,7 +46,11 @@ private slots:
     void dayBar();
     void dayBarEdgeFiles();
     void dayBarReadsTheFileAnew();
+    void barCacheFollowsTheFile_data();
+    void barCacheFollowsTheFile();
+    void barCacheDropsTheLeastRecentlyUsed();
     void dates();
+    void validDatesAsTheCalendarHasThem();
     void dayWindow_data();
     void dayWindow();
     void indexOfComma_data();
@@ -154,6 +174,155 @@ void TestStock::largeFileLoadsAsReadWhole()
     QCOMPARE(image.Size(), plain.size());
     QVERIFY(image.Data == plain);
     QCOMPARE(image.Position, 0);
+}
+
+namespace {
+
+// zlib's own deflate of plain at a level, without the scramble.
+QByteArray Deflated(const QByteArray &plain, int level)
+{
+    uLongf size = compressBound(uLong(plain.size()));
+    QByteArray out(qsizetype(size), '\0');
+    compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(plain.constData()),
+              uLong(plain.size()), level);
+    out.truncate(qsizetype(size));
+    return out;
+}
+
+QByteArray Noise(qsizetype n, quint32 seed)
+{
+    QByteArray b(n, '\0');
+    QRandomGenerator rng(seed);
+    for (char &c : b)
+        c = char(rng.bounded(16) + 'a'); // compressible, but not to nothing
+    return b;
+}
+
+// Sets a file's modification time to seconds before now, with the given nanoseconds.
+bool SetModified(const QString &path, qint64 secondsAgo, long nanoseconds)
+{
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[1].tv_sec = times[0].tv_sec - time_t(secondsAgo);
+    times[1].tv_nsec = nanoseconds;
+    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// Writes bytes over a file in place: the same file (inode), not a new one.
+bool Overwrite(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.write(bytes) == bytes.size() && f.resize(bytes.size());
+}
+
+} // namespace
+
+void TestStock::dataFileInflatesAsZlibDoes_data()
+{
+    QTest::addColumn<QByteArray>("stream"); // unscrambled file bytes
+    const QByteArray plain = Noise(3 * 1024 * 1024 + 7, 3);
+    const QByteArray packed = Deflated(plain, 6);
+    // Whatever zlib makes of the bytes, the loader makes of them: its fast whole-buffer inflate gives way to
+    // zlib wherever the stream is not whole and right.
+    QTest::newRow("whole") << packed;
+    QTest::newRow("stored blocks") << Deflated(plain.left(200000), 0);
+    QTest::newRow("nothing inside") << Deflated(QByteArray(), 9);
+    QTest::newRow("a thousandfold") << Deflated(QByteArray(8 << 20, '\0'), 9);
+    QByteArray badCheck = packed;
+    badCheck[badCheck.size() - 2] = char(badCheck[badCheck.size() - 2] ^ 0x10);
+    QTest::newRow("wrong check value") << badCheck;
+    QTest::newRow("cut inside the check value") << packed.left(packed.size() - 2);
+    QTest::newRow("cut in the middle") << packed.left(packed.size() / 2);
+    QByteArray flipped = packed;
+    flipped[flipped.size() / 3] = char(flipped[flipped.size() / 3] ^ 0x41);
+    QTest::newRow("damaged in the middle") << flipped;
+    QTest::newRow("bytes after the end") << packed + Noise(5000, 9);
+    QTest::newRow("two streams") << Deflated(plain.left(1000), 6) + Deflated(plain.mid(1000, 1000), 6);
+    QByteArray dictionary = packed;
+    dictionary[0] = char(0x78);
+    dictionary[1] = char(0xBB); // FDICT set, header check still right
+    QTest::newRow("preset dictionary") << dictionary;
+    QByteArray window = packed;
+    window[0] = char(0x88); // a 64 KiB window, with a header check to match
+    window[1] = char(31 - (0x88 * 256) % 31);
+    QTest::newRow("window too large") << window;
+    QTest::newRow("header only") << packed.left(2);
+    QTest::newRow("one byte") << packed.left(1);
+}
+
+void TestStock::dataFileInflatesAsZlibDoes()
+{
+    QFETCH(QByteArray, stream);
+    TFixture fx;
+    const QString key = QStringLiteral("k\u4e2d7");
+    TMemoryStream source(stream), expected;
+    Pub.Decompress(source, expected);
+    TMemoryStream scrambled(stream);
+    Pub.Scramble(scrambled, key);
+    QVERIFY(WriteBytes(QStringLiteral("file.dat"), scrambled.Data));
+    TMemoryStream image;
+    InflateDataFile(QStringLiteral("file.dat"), key, image);
+    QCOMPARE(image.Size(), expected.Size());
+    QVERIFY(image.Data == expected.Data);
+}
+
+void TestStock::scrambleFromAnyGroup_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("size");
+    QTest::newRow("no key") << QString() << 100;
+    QTest::newRow("one unit") << QStringLiteral("k") << 101;
+    QTest::newRow("odd length, above 255") << QStringLiteral("k\u4e2d7Lm") << 1003;
+    QTest::newRow("even length") << QStringLiteral("Morvane!") << 998;
+    QTest::newRow("long key") << QStringLiteral("0123456789abcdef\u4e2d\u6587xyz0123456789") << 5000;
+}
+
+void TestStock::scrambleFromAnyGroup()
+{
+    QFETCH(QString, key);
+    QFETCH(int, size);
+    const QByteArray plain = Noise(size, 17);
+    TMemoryStream whole(plain);
+    Pub.Scramble(whole, key);
+    // Any piece that starts a group comes out as that piece of the whole file scrambled at once.
+    for (int from = 0; from < size; from += 4)
+        for (int length : {0, 1, 3, 8, 9, 64, 333}) {
+            QByteArray piece = plain.mid(from, length);
+            ScrambleBytes(piece.data(), piece.size(), from, key);
+            QCOMPARE(piece, whole.Data.mid(from, length));
+        }
+}
+
+void TestStock::failedFileIsNotReadAgainUntilItChanges()
+{
+    TFixture fx;
+    fx.AddStock(QStringLiteral("600000"), QStringLiteral("浦发银行"));
+    fx.AddSeat(QStringLiteral("机构专用"));
+    fx.AddRecord(0, 0, 1.0, 0.0, Ymd(2024, 1, 5));
+    fx.WriteTables();
+    const QString path = NativePath(Json.S(QStringLiteral("data.code")));
+    QByteArray good;
+    QVERIFY(ReadWholeFile(path, good));
+    QByteArray bad = good;
+    bad[0] = char(bad[0] ^ 0x01); // no zlib header: nothing inflates
+    QVERIFY(Overwrite(path, bad));
+    QVERIFY(SetModified(path, 600, 111));
+    Stock.LoadAll(fx.Key(), Json);
+    QCOMPARE(Stock.MissingMessage(), QStringLiteral("缺少代码数据文件！"));
+
+    // The same file, same size, same time: the good bytes written in place are not looked at.
+    QVERIFY(Overwrite(path, good));
+    QVERIFY(SetModified(path, 600, 111));
+    Stock.LoadAll(fx.Key(), Json);
+    QCOMPARE(Stock.CodeCount(), 0);
+    // Another key is another try.
+    Stock.LoadAll(QStringLiteral("another key"), Json);
+    QCOMPARE(Stock.CodeCount(), 0);
+    // Once the file's time moves, it is read again.
+    QVERIFY(SetModified(path, 600, 222));
+    Stock.LoadAll(fx.Key(), Json);
+    QCOMPARE(Stock.CodeCount(), 1);
+    QCOMPARE(Stock.MissingMessage(), QString());
 }
 
 void TestStock::textFields()
@@ -324,6 +493,96 @@ void TestStock::dayBarReadsTheFileAnew()
     QCOMPARE(Stock.DayBar(QStringLiteral("600000"), 0, 0).Close, 1234);
 }
 
+void TestStock::barCacheFollowsTheFile_data()
+{
+    QTest::addColumn<int>("change");
+    // The ways a bar file changes on disk; each shows in the next lookup.
+    QTest::newRow("replaced by another file") << 0;
+    QTest::newRow("written again in place, same size") << 1;
+    QTest::newRow("only its time moved by a nanosecond") << 2;
+    QTest::newRow("removed") << 3;
+}
+
+void TestStock::barCacheFollowsTheFile()
+{
+    QFETCH(int, change);
+    TFixture fx;
+    fx.AddStock(QStringLiteral("600000"), QStringLiteral("浦发银行"));
+    fx.Load();
+    const QString path = Stock.BarFileName(QStringLiteral("600000"));
+    const std::vector<TDayBar> before = BarsFrom(QDate(2024, 1, 2), {1000, 1100, 1200, 1300});
+    fx.WriteBars(QStringLiteral("600000"), before);
+    QVERIFY(SetModified(path, 3600, 5)); // not written just now: the cache may keep it
+    TBarCache &cache = TBarCache::Instance();
+    const qint32 day = before[2].Date;
+    QCOMPARE(Stock.DayBar(QStringLiteral("600000"), day, 0).Close, 1200);
+    QCOMPARE(cache.Entries(), 1);
+    const qint64 hits = cache.Hits();
+    QCOMPARE(Stock.DayBar(QStringLiteral("600000"), day, 1).Close, 1300);
+    QCOMPARE(cache.Hits(), hits + 1); // unchanged: served from the cache
+
+    std::vector<TDayBar> after = before;
+    after[2].Close = 4444;
+    const QByteArray bytes = RecordBytes(after);
+    switch (change) {
+    case 0:
+        QVERIFY(WriteBytes(path + QStringLiteral(".new"), bytes));
+        QVERIFY(SetModified(path + QStringLiteral(".new"), 3600, 5));
+        QVERIFY(std::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                            QFile::encodeName(path).constData()) == 0);
+        break;
+    case 1:
+        QVERIFY(Overwrite(path, bytes));
+        QVERIFY(SetModified(path, 1800, 5));
+        break;
+    case 2:
+        QVERIFY(Overwrite(path, bytes));
+        QVERIFY(SetModified(path, 3600, 6));
+        break;
+    case 3:
+        QVERIFY(QFile::remove(path));
+        break;
+    }
+    QCOMPARE(Stock.DayBar(QStringLiteral("600000"), day, 0).Close, change == 3 ? 0 : 4444);
+    TDayBar newest, previous;
+    Stock.NewestBars(QStringLiteral("600000"), newest, previous);
+    QCOMPARE(newest.Close, change == 3 ? 0 : 1300);
+}
+
+void TestStock::barCacheDropsTheLeastRecentlyUsed()
+{
+    TFixture fx;
+    const QStringList codes = {"600000", "600001", "600002"};
+    for (const QString &c : codes) {
+        fx.AddStock(c, QStringLiteral("某股"));
+        fx.WriteBars(c, BarsFrom(QDate(2024, 1, 2), std::vector<qint32>(1000, 1000)));
+    }
+    fx.Load();
+    for (const QString &c : codes)
+        QVERIFY(SetModified(Stock.BarFileName(c), 3600, 0));
+    TBarCache &cache = TBarCache::Instance();
+    auto look = [](const QString &c) { return Stock.DayBar(c, 20240102, 0).Close; };
+    look(codes[0]);
+    const qint64 one = cache.Bytes();
+    QVERIFY(one > 8000); // 8 bytes a bar at least
+    cache.SetLimit(2 * one); // room for two files
+    look(codes[1]);
+    look(codes[0]); // the first is now the most recently used
+    look(codes[2]);
+    QCOMPARE(cache.Entries(), 2);
+    QVERIFY(cache.Bytes() <= cache.Limit());
+    const qint64 hits = cache.Hits();
+    look(codes[0]);
+    look(codes[2]);
+    QCOMPARE(cache.Hits(), hits + 2); // kept
+    look(codes[1]);
+    QCOMPARE(cache.Hits(), hits + 2); // dropped, read again
+    cache.SetLimit(0);
+    QCOMPARE(cache.Entries(), 0);
+    QCOMPARE(look(codes[1]), 1000); // with nothing kept, lookups read the file
+    cache.SetLimit(qint64(256) << 20);
+}
+
 void TestStock::dates()
 {
     QCOMPARE(FormatYmd(0), QStringLiteral("-"));
@@ -341,6 +600,19 @@ void TestStock::dates()
     QVERIFY(!ok);
     QCOMPARE(ParseDate(QStringLiteral("2024/03/09"), QStringLiteral("yyyy-mm-dd"), u'/', QStringLiteral("hh:nn:ss"), u':'),
              QDate(2024, 3, 9));
+}
+
+void TestStock::validDatesAsTheCalendarHasThem()
+{
+    // Every month and day number, valid or not, in years of each leap rule.
+    for (int y : {1000, 1600, 1700, 1900, 1999, 2000, 2023, 2024, 2100, 2400, 9999})
+        for (int md = 0; md < 10000; ++md) {
+            const qint32 ymd = y * 10000 + md;
+            if (TDayWindow::IsValidYmd(ymd) != QDate::isValid(y, md / 100, md % 100))
+                QFAIL(qPrintable(QStringLiteral("%1").arg(ymd)));
+        }
+    for (qint32 other : {0, -1, 9999999, 100000000, -20240101, 2147483647})
+        QVERIFY(!TDayWindow::IsValidYmd(other));
 }
 
 void TestStock::dayWindow_data()
