@@ -1,41 +1,25 @@
-// Times loading the data set and every report view on it, and the memory each needs beyond the
-// decoded images. Run in the folder of a data set (bench/run.sh makes the full demo set).
+// Times loading the data set and every report view on it, with the bar cache empty before each run
+// (cold) and kept from the run before (warm), against the floor of each view: one pass over the records
+// of its window plus the bar reads it needs. Also the memory beyond the decoded images and the bar cache's
+// size. Run in the folder of a data set (bench/run.sh makes the full demo set).
+#include "BenchCommon.h"
 #include "ReportViews.h"
 
 #include "app/Config.h"
 #include "app/Json.h"
+#include "data/BarCache.h"
+#include "data/Dates.h"
 #include "data/Stock.h"
 #include "views/LhbSettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTextStream>
 
-#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
-
-// Resident and peak resident memory of this process, in bytes.
-qint64 StatusBytes(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
-}
-
-void ResetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 const TReportView *FindView(const QString &name)
 {
@@ -45,52 +29,119 @@ const TReportView *FindView(const QString &name)
     return nullptr;
 }
 
+// What a view needs at least: the records of its window, once, and the bars it shows or tests.
+enum class TBars { None, Newest, OfDate, FollowUps, OneFile };
+
 struct TCase
 {
     QString view;
     int days;
-    double targetMs;
-    int type = 0;
+    int type;    // flavour of view 2
+    TBars bars;
+    double target; // ms; 0: 1.5 times the floor
+    double warmTarget = 0;
 };
+
+// One pass over the records of the window, as every view makes at least: the stocks it lists, and the
+// stocks and dates of the records that a follow-up test would read bars for.
+struct TPass
+{
+    std::vector<char> listed;
+    std::vector<std::pair<int, qint32>> followed;
+};
+
+TPass RecordPass(const QDate &end, int days, int type)
+{
+    TPass p;
+    p.listed.assign(size_t(Stock.CodeCount()), 0);
+    const TDayWindow window(end, 0, days);
+    const TLhbRecord *recs = Stock.LhbRecords();
+    for (int i = 0, n = Stock.LhbCount(); i < n; ++i) {
+        const TLhbRecord &r = recs[i];
+        if (Stock.ValidRecord(r) && window.Contains(r.Date)) {
+            p.listed[size_t(r.cId)] = 1;
+            if (type == 1 ? r.Buy > r.Sell : type == 2 ? r.Sell > r.Buy : false)
+                p.followed.emplace_back(r.cId, r.Date);
+        }
+    }
+    return p;
+}
+
+// The floor of a case: the pass, then the bar reads (every listed stock's newest bars, each listed stock's
+// bar of the end date, or the dates column of each stock a follow-up test reads).
+double Floor(const TCase &c, const QDate &end, bool warm)
+{
+    if (!warm)
+        TBarCache::Instance().Clear();
+    return bench::Median(5, [&] {
+        if (!warm)
+            TBarCache::Instance().Clear();
+        const TPass p = RecordPass(end, c.view == u"5" ? 0 : c.days, c.type);
+        TDayBar a, b;
+        switch (c.bars) {
+        case TBars::None: break;
+        case TBars::Newest:
+            for (int j = 0; j < Stock.CodeCount(); ++j)
+                if (p.listed[size_t(j)])
+                    Stock.NewestBars(Stock.CodeText(j), a, b);
+            break;
+        case TBars::OfDate:
+            for (int j = 0; j < Stock.CodeCount(); ++j)
+                if (p.listed[size_t(j)])
+                    a = Stock.DayBar(Stock.CodeText(j), DateToInt(end), 0);
+            break;
+        case TBars::FollowUps: {
+            std::vector<char> seen(size_t(Stock.CodeCount()), 0);
+            for (const auto &f : p.followed)
+                if (!seen[size_t(f.first)]) {
+                    seen[size_t(f.first)] = 1;
+                    TBarCache::Instance().Columns(Stock.BarPath(Stock.CodeText(f.first)));
+                }
+            break;
+        }
+        case TBars::OneFile:
+            a = Stock.DayBar(Stock.CodeText(0), DateToInt(end), 0);
+            break;
+        }
+    });
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int repeats = 5;
-    std::printf("%-30s %10s %10s %12s\n", "step", "ms", "target", "extra MB");
-    std::fflush(stdout);
-
     Pub.Init();
     BuildDefaultTree(Json);
     LoadRunSubtree(Json);
     SetLhbDefaults(Json);
-    const qint64 before = StatusBytes("VmRSS:");
-    ResetPeak();
-    QElapsedTimer t;
-    t.start();
-    Stock.LoadAll(Json.S(QStringLiteral("app.pass")), Json);
-    const double loadMs = double(t.nsecsElapsed()) / 1e6;
-    const qint64 images = Stock.Code.Size() + Stock.Finance.Size() + Stock.Yyb.Size() + Stock.Lhb.Size();
+
+    // Loading: each time into empty images, from the file cache.
+    const qint64 before = bench::StatusBytes("VmRSS:");
+    bench::ResetPeak();
+    const double loadMs = bench::Median(5, [] {
+        Stock.Release();
+        Stock.LoadAll(Json.S(QStringLiteral("app.pass")), Json);
+    });
     if (!Stock.MissingMessage().isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(Stock.MissingMessage()));
         return 2;
     }
-    const double loadExtra = double(StatusBytes("VmHWM:") - before - images) / 1048576.0;
-    std::printf("%-30s %10.1f %10.1f %12.1f\n", "LoadAll", loadMs, 1500.0, loadExtra);
+    const qint64 images = Stock.Code.Size() + Stock.Finance.Size() + Stock.Yyb.Size() + Stock.Lhb.Size();
+    const double loadExtra = double(bench::StatusBytes("VmHWM:") - before - images) / 1048576.0;
     std::printf("# %d stocks, %d seats, %d records; decoded images %.1f MB\n", Stock.CodeCount(), Stock.YybCount(),
                 Stock.LhbCount(), double(images) / 1048576.0);
+    std::printf("%-26s %9s %9s %9s %9s %9s %9s\n", "step", "cold ms", "warm ms", "floor", "warm flr", "target",
+                "extra MB");
+    std::printf("%-26s %9.1f %9s %9s %9s %9.1f %9.1f\n", "LoadAll", loadMs, "", "", "", 180.0, loadExtra);
+    std::fflush(stdout);
 
-    // The stock and the seat at the top of the longest lists serve the drill-downs; the thirty most
-    // listed seats are the watch list.
     TReportContext ctx;
-    ctx.Params.EndDate = QDate::currentDate();
-    if (argc > 1)
-        ctx.Params.EndDate = QDate::fromString(QString::fromLocal8Bit(argv[1]), QStringLiteral("yyyy-MM-dd"));
-    const qint32 end = ctx.Params.EndDate.year() * 10000 + ctx.Params.EndDate.month() * 100 + ctx.Params.EndDate.day();
-    const QDate start = ctx.Params.EndDate.addDays(-3649);
-    const qint32 first = start.year() * 10000 + start.month() * 100 + start.day();
+    ctx.Params.EndDate = argc > 1 ? QDate::fromString(QString::fromLocal8Bit(argv[1]), QStringLiteral("yyyy-MM-dd"))
+                                  : QDate::currentDate();
+    const QDate end = ctx.Params.EndDate;
+    // The stock and the seat at the top of the year's lists serve the drill-downs; the thirty most listed
+    // seats are the watch list.
     TReportGrids g;
     ctx.Params.Days = 365;
     FindView(QStringLiteral("1"))->Run(ctx, g);
@@ -100,39 +151,32 @@ int main(int argc, char **argv)
     std::vector<int> watched;
     for (int r = 1; r <= 30 && r < g.Left.RowCount(); ++r)
         watched.push_back(Stock.YybIndex(g.Left.Cell(1, r)));
-    // Seat schemes of 7 days, 365 days and a ten-year custom range, showing buy successes.
-    const auto scheme = [](const QString &period) {
-        return JsonValue::parse(ToUtf8(QStringLiteral(R"({"1":{%1},"2":{"0":true,"3":true},"3":{}})").arg(period)));
-    };
-    const std::vector<std::pair<int, JsonValue>> schemes = {
-        {7, scheme(QStringLiteral(R"("0":true)"))},
-        {365, scheme(QStringLiteral(R"("4":true)"))},
-        {3650, scheme(QStringLiteral(R"("5":true,"6":%1,"7":%2)").arg(first).arg(end))},
+    // Seat schemes ending on the end date, showing buy successes.
+    const auto scheme = [&](int days) {
+        return JsonValue::parse(ToUtf8(QStringLiteral(R"({"1":{"5":true,"6":%1,"7":%2},"2":{"0":true,"3":true},"3":{}})")
+                                           .arg(DateToInt(end.addDays(-(days - 1))))
+                                           .arg(DateToInt(end))));
     };
 
     std::vector<TCase> cases;
-    const int spans[] = {7, 365, 3650};
-    auto add = [&](const char *view, const double (&targets)[3], int type = 0) {
-        for (int i = 0; i < 3; ++i)
-            cases.push_back({QString::fromLatin1(view), spans[i], targets[i], type});
-    };
-    add("1", {100, 100, 100});
-    add("11", {20, 20, 20});
-    add("2", {50, 100, 300});
-    add("2", {100, 300, 1000}, 1);
-    add("2", {100, 300, 1000}, 2);
-    add("3", {50, 100, 300});
-    add("4", {50, 100, 300});
-    add("7", {50, 100, 300});
-    add("6", {100, 300, 1000});
-    add("21", {20, 20, 50});
-    add("211", {20, 20, 50});
-    add("31", {20, 20, 50});
-    cases.push_back({QStringLiteral("5"), 0, 20});
+    for (int d : {7, 365, 3650}) {
+        cases.push_back({QStringLiteral("1"), d, 0, TBars::Newest, 30});
+        cases.push_back({QStringLiteral("7"), d, 0, TBars::Newest, 30});
+        cases.push_back({QStringLiteral("2"), d, 0, TBars::None, 0});
+        cases.push_back({QStringLiteral("2"), d, 1, TBars::FollowUps, d == 7 ? 40. : d == 365 ? 120. : 150., d == 3650 ? 60. : 0});
+        cases.push_back({QStringLiteral("2"), d, 2, TBars::FollowUps, d == 7 ? 40. : d == 365 ? 120. : 150., d == 3650 ? 60. : 0});
+        cases.push_back({QStringLiteral("6"), d, 1, TBars::FollowUps, d == 7 ? 40. : d == 365 ? 120. : 150., d == 3650 ? 60. : 0});
+        cases.push_back({QStringLiteral("3"), d, 0, TBars::None, 0});
+        cases.push_back({QStringLiteral("4"), d, 0, TBars::None, 0});
+        cases.push_back({QStringLiteral("11"), d, 0, TBars::None, 0});
+        cases.push_back({QStringLiteral("21"), d, 0, TBars::None, 0});
+        cases.push_back({QStringLiteral("211"), d, 0, TBars::OneFile, 0});
+        cases.push_back({QStringLiteral("31"), d, 0, TBars::None, 0});
+    }
+    cases.push_back({QStringLiteral("5"), 0, 0, TBars::OfDate, 0});
+
     for (const TCase &c : cases) {
         const TReportView *view = FindView(c.view);
-        if (!view)
-            continue;
         ctx.Params.Days = c.days;
         ctx.Type = c.type;
         ctx.Args.clear();
@@ -141,29 +185,33 @@ int main(int argc, char **argv)
         ctx.HasAttention = c.view == u"4";
         ctx.Attention = watched;
         ctx.HasScheme = c.view == u"6";
-        for (const auto &s : schemes)
-            if (s.first == c.days)
-                ctx.Scheme = s.second;
-        std::vector<double> times;
+        ctx.Scheme = scheme(c.days);
         qint64 extra = 0;
-        for (int i = 0; i < repeats; ++i) {
-            TReportGrids grids;
-            for (TStringGrid *grid : {&grids.Left, &grids.Top, &grids.Bottom})
-                ClearGrid(*grid, 1, 0);
-            const qint64 rss = StatusBytes("VmRSS:");
-            ResetPeak();
-            t.restart();
-            view->Run(ctx, grids);
-            times.push_back(double(t.nsecsElapsed()) / 1e6);
-            extra = std::max(extra, StatusBytes("VmHWM:") - rss);
-        }
-        std::sort(times.begin(), times.end());
-        const QString name = c.view == u"5" ? QStringLiteral("view 5, one date")
-                                            : QStringLiteral("view %1%2, %3 days")
-                                                  .arg(c.view, c.type ? QStringLiteral(" type %1").arg(c.type) : QString())
-                                                  .arg(c.days);
-        std::printf("%-30s %10.1f %10.1f %12.1f\n", qPrintable(name), times[times.size() / 2], c.targetMs,
-                    double(extra) / 1048576.0);
+        auto run = [&](bool warm) {
+            return bench::Median(5, [&] {
+                if (!warm)
+                    TBarCache::Instance().Clear();
+                TReportGrids grids;
+                for (TStringGrid *grid : {&grids.Left, &grids.Top, &grids.Bottom})
+                    ClearGrid(*grid, 1, 0);
+                const qint64 rss = bench::StatusBytes("VmRSS:");
+                bench::ResetPeak();
+                view->Run(ctx, grids);
+                extra = std::max(extra, bench::StatusBytes("VmHWM:") - rss);
+            });
+        };
+        const double cold = run(false);
+        const double warm = run(true);
+        const double floorCold = Floor(c, end, false), floorWarm = Floor(c, end, true);
+        const double target = c.target > 0 ? c.target : 1.5 * floorCold;
+        QString name = c.view == u"5" ? QStringLiteral("view 5, end date")
+                                      : QStringLiteral("view %1%2, %3 d").arg(c.view, c.view == u"2" ? QStringLiteral("/%1").arg(c.type) : QString()).arg(c.days);
+        std::printf("%-26s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f%s\n", qPrintable(name), cold, warm, floorCold, floorWarm,
+                    target, double(extra) / 1048576.0,
+                    c.warmTarget > 0 ? qPrintable(QStringLiteral("   warm target %1").arg(c.warmTarget)) : "");
+        std::fflush(stdout);
     }
+    std::printf("# bar cache after the runs: %d files, %.1f MB (bound %.0f MB)\n", TBarCache::Instance().Entries(),
+                double(TBarCache::Instance().Bytes()) / 1048576.0, double(TBarCache::Instance().Limit()) / 1048576.0);
     return 0;
 }

@@ -1,23 +1,35 @@
-// Times the seat analysis window on a data set: each mode's click (computation, filling the grids and
-// the drill-downs) and the drawing of the window afterwards. Run in the folder of a data set with
-// QT_QPA_PLATFORM=offscreen (bench/run.sh does).
+// Times the seat analysis window on a data set: each mode's click (the computation, filling the grids and
+// the drill-downs of the first row), the same view computed alone on a bare grid, and the drawing of the
+// window afterwards. Mode 2 in its three flavours (the flavour chosen, then " 计算 "), mode 4 with the
+// thirty most listed seats watched, mode 6 with a scheme over the day count showing buy successes. Run in
+// the folder of a data set with QT_QPA_PLATFORM=offscreen (bench/run.sh does).
+#include "BenchCommon.h"
+
 #include "app/Config.h"
 #include "app/Json.h"
+#include "data/Dates.h"
 #include "data/Stock.h"
 #include "forms/frmLHB.h"
 #include "kit/GridView.h"
 #include "kit/Skin.h"
+#include "views/ActiveStocks.h"
+#include "views/DailyList.h"
+#include "views/Intention.h"
+#include "views/LeadingSeats.h"
+#include "views/LhbSettings.h"
+#include "views/NetBuying.h"
+#include "views/SeatFilter.h"
+#include "views/WatchedSeats.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QSpinBox>
 #include <QToolButton>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <functional>
 
 int main(int argc, char **argv)
 {
@@ -27,43 +39,95 @@ int main(int argc, char **argv)
     Pub.Init();
     BuildDefaultTree(Json);
     LoadRunSubtree(Json);
+    SetLhbDefaults(Json);
     QMainWindow main;
     SkinKit.ApplyFormSkin(&main);
     auto *lhb = new TFormLHB;
     main.setCentralWidget(lhb);
     main.resize(1280, 800);
-    if (argc > 1)
-        lhb->EditDate->setDate(QDate::fromString(QString::fromLocal8Bit(argv[1]), QStringLiteral("yyyy-MM-dd")));
+    const QDate end = argc > 1 ? QDate::fromString(QString::fromLocal8Bit(argv[1]), QStringLiteral("yyyy-MM-dd"))
+                               : QDate::currentDate();
+    lhb->EditDate->setDate(end);
     main.show();
     QApplication::processEvents();
-    std::printf("%-24s %10s %10s\n", "window step", "click ms", "draw ms");
+    Stock.LoadAll(Json.S(QStringLiteral("app.pass")), Json);
+
+    // The thirty seats listed most in the year are the watch list.
+    TStringGrid top;
+    ClearGrid(top, 1, 0);
+    ShowGrid2(Stock, TViewParams{end, 365}, 0, top);
+    JsonValue watched = JsonValue::array();
+    std::vector<int> watchList;
+    for (int r = 1; r <= 30 && r < top.RowCount(); ++r) {
+        watchList.push_back(Stock.YybIndex(top.Cell(1, r)));
+        watched.push_back(watchList.back());
+    }
+    Json.Put(QStringLiteral("run.lhb.attention"), watched);
+
+    std::printf("%-28s %9s %9s %9s %9s\n", "window step", "click ms", "view ms", "more ms", "draw ms");
     for (int days : {7, 365, 3650}) {
         lhb->EditDay->setValue(days);
-        for (int mode : {1, 2, 3, 7, 4, 5, 6}) {
-            std::vector<double> click, draw;
-            for (int i = 0; i < 3; ++i) {
-                QElapsedTimer t;
-                t.start();
-                lhb->ModeButton(mode)->click();
-                click.push_back(double(t.nsecsElapsed()) / 1e6);
-                t.restart();
+        const TViewParams p{end, days};
+        const JsonValue scheme = JsonValue::parse(
+            ToUtf8(QStringLiteral(R"({"1":{"5":true,"6":%1,"7":%2},"2":{"0":true,"3":true},"3":{}})")
+                       .arg(DateToInt(end.addDays(-(days - 1))))
+                       .arg(DateToInt(end))));
+        Json.Put(QStringLiteral("run.lhb.filter"), scheme);
+        struct TStep
+        {
+            const char *name;
+            int mode;
+            int flavour; // mode 2: chosen, then " 计算 "
+            std::function<void(TStringGrid &, TStringGrid &)> view;
+        };
+        const std::vector<TStep> steps = {
+            {"mode 1", 1, -1, [&](TStringGrid &l, TStringGrid &) { ShowGrid1(Stock, p, l); }},
+            {"mode 2, flavour 0", 2, -1, [&](TStringGrid &l, TStringGrid &) { ShowGrid2(Stock, p, 0, l); }},
+            {"mode 2, flavour 1", 2, 1, [&](TStringGrid &l, TStringGrid &) { ShowGrid2(Stock, p, 1, l); }},
+            {"mode 2, flavour 2", 2, 2, [&](TStringGrid &l, TStringGrid &) { ShowGrid2(Stock, p, 2, l); }},
+            {"mode 3", 3, -1, [&](TStringGrid &l, TStringGrid &) { ShowGrid3(Stock, p, l); }},
+            {"mode 7", 7, -1, [&](TStringGrid &l, TStringGrid &) { ShowGrid7(Stock, p, l); }},
+            {"mode 4, 30 seats", 4, -1, [&](TStringGrid &l, TStringGrid &) { ShowGrid4(Stock, p, watchList, l); }},
+            {"mode 5", 5, -1, [&](TStringGrid &l, TStringGrid &b) { ShowGrid5(Stock, p, l, b); }},
+            {"mode 6, buy successes", 6, -1,
+             [&](TStringGrid &l, TStringGrid &) { ShowGrid6(Stock, scheme, watchList, QDate::currentDate(), l); }},
+        };
+        for (const TStep &s : steps) {
+            if ((s.mode == 5) && days != 7)
+                continue; // the day count plays no part
+            const double view = bench::Median(3, [&] {
+                TStringGrid l, b;
+                ClearGrid(l, 1, 0);
+                ClearGrid(b, 1, 0);
+                s.view(l, b);
+            });
+            double draw = 0;
+            std::vector<double> draws;
+            const double click = bench::Median(3, [&] {
+                if (s.flavour < 0) {
+                    lhb->ModeButton(s.mode)->click();
+                } else {
+                    if (lhb->ToolTag != 2)
+                        lhb->ModeButton(2)->click();
+                    lhb->ComboChoice->setCurrentIndex(s.flavour);
+                    lhb->ModeButton(10)->click();
+                }
+            });
+            draw = bench::Median(3, [&] {
                 lhb->repaint();
                 lhb->grab();
-                draw.push_back(double(t.nsecsElapsed()) / 1e6);
-            }
-            std::sort(click.begin(), click.end());
-            std::sort(draw.begin(), draw.end());
-            std::printf("mode %d, %4d days %10.1f %10.1f   (%d rows)\n", mode, days, click[1], draw[1],
+            });
+            std::printf("%-20s %4d d %9.1f %9.1f %9.1f %9.1f   (%d rows)\n", s.name, days, click, view, click - view, draw,
                         lhb->GridLeft->Grid.RowCount() - 1);
-            if (mode == 5 || mode == 6)
-                continue;
+            std::fflush(stdout);
         }
         // Drilling down: a click on the second row of the left grid in mode 2.
         lhb->ModeButton(2)->click();
-        QElapsedTimer t;
-        t.start();
-        lhb->GridLeft->SetRow(2);
-        std::printf("mode 2 row click, %4d d %8.1f\n", days, double(t.nsecsElapsed()) / 1e6);
+        const double row = bench::Median(3, [&] {
+            lhb->GridLeft->SetRow(1);
+            lhb->GridLeft->SetRow(2);
+        }) / 2;
+        std::printf("%-20s %4d d %9.1f\n", "mode 2, row click", days, row);
     }
     return 0;
 }

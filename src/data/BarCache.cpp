@@ -88,7 +88,14 @@ std::shared_ptr<const TBarColumns> TBarCache::Read(const QByteArray &path, const
     if (!file.ReadAt(0, m_buffer.data(), bytes))
         return nullptr;
     ++m_reads;
-    auto columns = std::make_shared<TBarColumns>();
+    // Columns that are not kept are built in the same scratch columns from file to file, once no caller
+    // holds them any more: no fresh memory for a read that is used once.
+    const bool keep = m_limit > 0 && n * 8 < m_limit && !RecentlyWritten(file.Stamp());
+    std::shared_ptr<TBarColumns> columns;
+    if (!keep && m_scratch && m_scratch.use_count() == 1)
+        columns = m_scratch;
+    else
+        columns = std::make_shared<TBarColumns>();
     columns->Stamp = file.Stamp();
     columns->Reach.resize(size_t(n));
     columns->Close.resize(size_t(n));
@@ -105,10 +112,15 @@ std::shared_ptr<const TBarColumns> TBarCache::Read(const QByteArray &path, const
     if (n > 0) {
         columns->Newest = BarAt(m_buffer.data(), n - 1);
         columns->Previous = BarAt(m_buffer.data(), n > 1 ? n - 2 : 0);
+    } else {
+        std::memset(&columns->Newest, 0, sizeof columns->Newest);
+        std::memset(&columns->Previous, 0, sizeof columns->Previous);
     }
     if (m_buffer.size() > (size_t(4) << 20))
         std::vector<char>().swap(m_buffer); // an unusually large file's buffer is not kept
-    if (m_limit > 0 && columns->Bytes() <= m_limit && !RecentlyWritten(columns->Stamp)) {
+    if (!keep) {
+        m_scratch = columns;
+    } else {
         const auto old = m_index.find(path);
         if (old != m_index.end())
             Drop(old.value());
@@ -167,6 +179,7 @@ void TBarCache::SetLimit(qint64 bytes)
 
 void TBarCache::Clear()
 {
+    m_scratch.reset();
     m_entries.clear();
     m_index.clear();
     m_bytes = 0;

@@ -72,6 +72,7 @@ private:
     TList m_entries; // most recently used first
     QHash<QByteArray, TList::iterator> m_index;
     std::vector<char> m_buffer; // the bytes of the file being read, reused from file to file
+    std::shared_ptr<TBarColumns> m_scratch; // the columns last read and not kept
     qint64 m_limit = qint64(256) << 20;
     qint64 m_bytes = 0;
     qint64 m_hits = 0;
