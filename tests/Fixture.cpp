@@ -9,6 +9,12 @@
 #include "data/Stock.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 TFixture::TFixture() : m_oldCwd(QDir::currentPath())
 {
@@ -88,4 +94,13 @@ std::vector<TDayBar> BarsFrom(const QDate &first, const std::vector<qint32> &clo
 qint32 Ymd(int y, int m, int d)
 {
     return y * 10000 + m * 100 + d;
+}
+
+bool SetModified(const QString &path, qint64 secondsAgo, long nanoseconds)
+{
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[1].tv_sec = times[0].tv_sec - time_t(secondsAgo);
+    times[1].tv_nsec = nanoseconds;
+    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }

@@ -43,3 +43,6 @@ private:
 // Bars on consecutive weekdays from a start date, with the given closes (thousandths of a yuan).
 std::vector<TDayBar> BarsFrom(const QDate &first, const std::vector<qint32> &closes);
 qint32 Ymd(int y, int m, int d);
+// Sets a file's modification time to seconds before now, with the given nanoseconds: a file the bar
+// cache may keep (one written in the last seconds is read but not kept).
+bool SetModified(const QString &path, qint64 secondsAgo, long nanoseconds);

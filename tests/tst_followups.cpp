@@ -17,11 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <map>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -68,15 +64,6 @@ TStringGrid FreshGrid()
     TStringGrid grid;
     ClearGrid(grid, 1, 0);
     return grid;
-}
-
-bool SetModified(const QString &path, qint64 secondsAgo)
-{
-    struct timespec times[2];
-    clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[1].tv_sec = times[0].tv_sec - time_t(secondsAgo);
-    times[1].tv_nsec = 0;
-    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 JsonValue Scheme(int figureSet)
@@ -146,7 +133,7 @@ void TestFollowUps::sameAsOneLookupPerRecord()
         }
         QVERIFY(WriteBytes(path, bytes));
         if (c % 2)
-            QVERIFY(SetModified(path, 3600)); // some kept by the cache, some read at each lookup
+            QVERIFY(SetModified(path, 3600, 0)); // some kept by the cache, some read at each lookup
         files[size_t(c)] = bytes;
     }
     for (int y = 0; y < nSeat; ++y)
@@ -201,7 +188,7 @@ void TestFollowUps::barFileReplacedBetweenComputations()
     fx.WriteBars(QStringLiteral("600000"), BarsFrom(QDate(2024, 6, 3), {20000, 1, 1, 1, 1, 20000, 1}));
     fx.Load();
     const QString path = Stock.BarFileName(QStringLiteral("600000"));
-    QVERIFY(SetModified(path, 3600)); // an old file: the cache keeps it
+    QVERIFY(SetModified(path, 3600, 0)); // an old file: the cache keeps it
     auto successes = [] {
         TStringGrid grid = FreshGrid();
         ShowGrid2(Stock, TViewParams{End, 60}, 1, grid);
@@ -215,7 +202,7 @@ void TestFollowUps::barFileReplacedBetweenComputations()
     // The download program replaces a file under a new name: the same size and an old time.
     const QString fresh = path + QStringLiteral(".part");
     QVERIFY(WriteBytes(fresh, RecordBytes(BarsFrom(QDate(2024, 6, 3), {20000, 1, 1, 1, 1, 21000, 1}))));
-    QVERIFY(SetModified(fresh, 3600));
+    QVERIFY(SetModified(fresh, 3600, 0));
     QVERIFY(std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0);
     QCOMPARE(successes(), QStringLiteral("1"));
 }

@@ -15,10 +15,6 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <ctime>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 class TestStock : public QObject
 {
@@ -196,16 +192,6 @@ QByteArray Noise(qsizetype n, quint32 seed)
     for (char &c : b)
         c = char(rng.bounded(16) + 'a'); // compressible, but not to nothing
     return b;
-}
-
-// Sets a file's modification time to seconds before now, with the given nanoseconds.
-bool SetModified(const QString &path, qint64 secondsAgo, long nanoseconds)
-{
-    struct timespec times[2];
-    clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[1].tv_sec = times[0].tv_sec - time_t(secondsAgo);
-    times[1].tv_nsec = nanoseconds;
-    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 // Writes bytes over a file in place: the same file (inode), not a new one.
