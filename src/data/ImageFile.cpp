@@ -11,6 +11,8 @@
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace {
 
 // A deflate stream cannot inflate to more than about 1032 bytes per input byte, so that many bytes per
@@ -21,6 +23,22 @@ constexpr qint64 MaxRatio = 1032;
 qint64 InputCap(qint64 limit)
 {
     return limit + limit / 8192 + (1 << 20);
+}
+
+// Asks for large pages over the whole 2 MiB steps of a big buffer: filling it then takes one page
+// fault per 2 MiB instead of one per 4 KiB.
+void AdviseLargePages(char *data, qint64 size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t step = std::uintptr_t(2) << 20;
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(data) + step - 1) & ~(step - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(size)) & ~(step - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
 }
 
 // The output: bytes whose size is their reserved room while inflating; Used of them are content.
@@ -42,6 +60,7 @@ struct TOutput
         // Growing a large block remaps its pages on Linux instead of copying them.
         Bytes.reserve(want);
         Bytes.resize(want);
+        AdviseLargePages(Bytes.data(), Bytes.size());
         return true;
     }
     QByteArray Take()
@@ -101,6 +120,7 @@ bool InflateWhole(const QByteArray &in, TOutput &out, bool &over)
     const qint64 room = qMin(out.Limit + 1, in.size() * MaxRatio + 1024);
     out.Bytes.reserve(room);
     out.Bytes.resize(room);
+    AdviseLargePages(out.Bytes.data(), room);
     libdeflate_decompressor *d = libdeflate_alloc_decompressor();
     if (!d)
         throw std::bad_alloc();
@@ -213,6 +233,7 @@ bool InflateDataFile(const QString &nativePath, const QString &key, TMemoryStrea
     try {
         if (file.Size() <= InputCap(out.Limit)) {
             QByteArray in(file.Size(), Qt::Uninitialized);
+            AdviseLargePages(in.data(), in.size());
             if (!file.ReadAt(0, in.data(), in.size()))
                 return false;
             ScrambleBytes(in.data(), in.size(), 0, key);
