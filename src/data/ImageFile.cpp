@@ -1,5 +1,6 @@
 #include "ImageFile.h"
 
+#include "data/LargePages.h"
 #include "data/RawFile.h"
 
 #include <libdeflate.h>
@@ -11,8 +12,6 @@
 #include <new>
 #include <vector>
 
-#include <sys/mman.h>
-
 namespace {
 
 // A deflate stream cannot inflate to more than about 1032 bytes per input byte, so that many bytes per
@@ -23,22 +22,6 @@ constexpr qint64 MaxRatio = 1032;
 qint64 InputCap(qint64 limit)
 {
     return limit + limit / 8192 + (1 << 20);
-}
-
-// Asks for large pages over the whole 2 MiB steps of a big buffer: filling it then takes one page
-// fault per 2 MiB instead of one per 4 KiB.
-void AdviseLargePages(char *data, qint64 size)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t step = std::uintptr_t(2) << 20;
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(data) + step - 1) & ~(step - 1);
-    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(size)) & ~(step - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(size);
-#endif
 }
 
 // The output: bytes whose size is their reserved room while inflating; Used of them are content.

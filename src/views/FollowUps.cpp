@@ -2,6 +2,7 @@
 
 #include "data/BarCache.h"
 #include "data/BarSeries.h"
+#include "data/LargePages.h"
 #include "data/Stock.h"
 
 #include <limits>
@@ -16,6 +17,9 @@ constexpr qint64 FileWeight = 64;
 TFollowUpTests::TFollowUpTests(const TStock &stock)
     : m_stock(stock), m_perStock(size_t(qMax(0, stock.CodeCount())), 0)
 {
+    // Room for every record, as address space: only what the scan queues is ever touched.
+    m_queued.reserve(size_t(qMax(0, stock.LhbCount())));
+    AdviseLargePages(m_queued.data(), qint64(m_queued.capacity() * sizeof(TQueued)));
 }
 
 void TFollowUpTests::Run(std::vector<int> &buySuccesses, std::vector<int> &sellSuccesses, TProgress &progress)
@@ -29,7 +33,10 @@ void TFollowUpTests::Run(std::vector<int> &buySuccesses, std::vector<int> &sellS
         if (m_perStock[size_t(c)] > 0)
             work += m_perStock[size_t(c)] + FileWeight;
     }
-    std::vector<TTest> tests(m_queued.size());
+    std::vector<TTest> tests;
+    tests.reserve(m_queued.size());
+    AdviseLargePages(tests.data(), qint64(tests.capacity() * sizeof(TTest)));
+    tests.resize(m_queued.size());
     {
         std::vector<qint64> next(start.begin(), start.end() - 1);
         for (const TQueued &q : m_queued)

@@ -1,4 +1,5 @@
 #include "Report.h"
+#include "data/BarCache.h"
 
 #include <QCoreApplication>
 
@@ -7,6 +8,8 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // One computation and the process ends: bar files are read, not kept.
+    TBarCache::Instance().SetLimit(0);
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
