@@ -56,6 +56,9 @@ public:
     void NewestBars(const QString &code, TDayBar &newest, TDayBar &previous) const;
     // The bar file's name as the system's file calls take it.
     QByteArray BarPath(const QString &code) const;
+    // The bar file of every stock, by cId (its code as shown, CodeText), made once for the code table and
+    // the folders as they are and made again when either changes.
+    const std::vector<QByteArray> &BarPaths() const;
 
     // Display texts of the records' GBK fields: up to the first NUL, blanks and control characters stripped.
     QString CodeText(qint32 cId) const;
@@ -71,6 +74,10 @@ private:
         TFileStamp Stamp;
     };
     mutable std::vector<TLoadFailure> m_failures;
+    // BarPaths and what they were made from.
+    mutable std::vector<QByteArray> m_barPaths;
+    mutable QByteArray m_barPathsCodes;
+    mutable QString m_barPathsSh, m_barPathsSz;
     static QString LoadKeyPath(const QString &nativePath);
     bool KnownFailure(const QString &path, const QString &key, const TFileStamp &stamp) const;
     void RememberLoad(const QString &path, const QString &key, const TFileStamp &stamp, bool failed) const;

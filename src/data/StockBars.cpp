@@ -36,6 +36,23 @@ QByteArray TStock::BarPath(const QString &code) const
     return FileNameBytes(BarFileName(code));
 }
 
+const std::vector<QByteArray> &TStock::BarPaths() const
+{
+    // The code table is compared byte for byte: an image replaced by another of the same size at the
+    // same address is another table.
+    const QByteArray &codes = Code.Data;
+    if (m_barPathsCodes.size() != codes.size() || m_barPathsSh != ShDay || m_barPathsSz != SzDay
+        || std::memcmp(m_barPathsCodes.constData(), codes.constData(), size_t(codes.size())) != 0) {
+        m_barPaths.assign(size_t(CodeCount()), QByteArray());
+        for (int c = 0; c < CodeCount(); ++c)
+            m_barPaths[size_t(c)] = BarPath(CodeText(c));
+        m_barPathsCodes = QByteArray(codes.constData(), codes.size()); // a copy, not a share of the image
+        m_barPathsSh = ShDay;
+        m_barPathsSz = SzDay;
+    }
+    return m_barPaths;
+}
+
 TDayBar TStock::DayBar(const QString &code, qint32 key, qint32 offset) const
 {
     const QByteArray path = BarPath(code);

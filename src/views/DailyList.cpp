@@ -1,5 +1,6 @@
 #include "DailyList.h"
 
+#include "data/BarCache.h"
 #include "data/Dates.h"
 #include "data/Stock.h"
 
@@ -44,12 +45,14 @@ void ShowGrid1(const TStock &stock, const TViewParams &params, TStringGrid &grid
 
     grid.SetColCount(10);
     grid.SetRowText(0, QStringLiteral("序号,日期,代码,名称,收盘价,涨跌幅,成交量,成交额,席位总买额,席位总卖额"));
+    // The newest two bars of each listed stock: two bars read from the end of its file.
+    const std::vector<QByteArray> &paths = stock.BarPaths();
     int row = 1;
     for (int j = 0; j < nCode; ++j) {
         if (totals.Listed(j)) {
             const QString code = stock.CodeText(j);
             TDayBar c0, c1;
-            stock.NewestBars(code, c0, c1);
+            TBarCache::Instance().NewestBars(paths[size_t(j)], c0, c1);
             grid.SetCell(0, row, QStringLiteral(" "));
             grid.SetCell(1, row, FormatYmd(c0.Date));
             grid.SetCell(2, row, code);

@@ -48,11 +48,12 @@ void TFollowUpTests::Run(std::vector<int> &buySuccesses, std::vector<int> &sellS
     const int whole = int(work / scale);
     qint64 done = 0;
     TBarCache &cache = TBarCache::Instance();
+    const std::vector<QByteArray> &paths = m_stock.BarPaths();
     for (int c = 0; c < nCode; ++c) {
         const qint64 lo = start[size_t(c)], hi = start[size_t(c) + 1];
         if (lo == hi)
             continue;
-        const auto columns = cache.Columns(m_stock.BarPath(m_stock.CodeText(c)));
+        const auto columns = cache.Columns(paths[size_t(c)]);
         const qint32 n = columns ? columns->Count() : 0;
         // The records of one day of a stock usually follow each other: each distinct date is answered
         // once, and again only when another date came between.

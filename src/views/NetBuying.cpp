@@ -1,5 +1,6 @@
 #include "NetBuying.h"
 
+#include "data/BarCache.h"
 #include "data/Dates.h"
 #include "data/Stock.h"
 #include "views/DailyList.h"
@@ -13,12 +14,14 @@ void ShowGrid7(const TStock &stock, const TViewParams &params, TStringGrid &grid
 
     grid.SetColCount(10);
     grid.SetRowText(0, QStringLiteral("序号,代码,名称,开盘价,收盘价,昨收价,涨跌幅,成交量,成交额,净买入额"));
+    // The newest two bars of each listed stock: two bars read from the end of its file.
+    const std::vector<QByteArray> &paths = stock.BarPaths();
     int row = 1;
     for (int j = 0; j < nCode; ++j) {
         if (totals.Listed(j)) {
             const QString code = stock.CodeText(j);
             TDayBar c0, c1;
-            stock.NewestBars(code, c0, c1);
+            TBarCache::Instance().NewestBars(paths[size_t(j)], c0, c1);
             grid.SetCell(0, row, QStringLiteral(" "));
             grid.SetCell(1, row, code);
             grid.SetCell(2, row, stock.NameText(j));
