@@ -45,6 +45,7 @@ private slots:
     void barCacheFollowsTheFile_data();
     void barCacheFollowsTheFile();
     void barCacheDropsTheLeastRecentlyUsed();
+    void barPathsFollowTheCodeTableAndFolders();
     void dates();
     void validDatesAsTheCalendarHasThem();
     void dayWindow_data();
@@ -567,6 +568,21 @@ void TestStock::barCacheDropsTheLeastRecentlyUsed()
     QCOMPARE(cache.Entries(), 0);
     QCOMPARE(look(codes[1]), 1000); // with nothing kept, lookups read the file
     cache.SetLimit(qint64(256) << 20);
+}
+
+void TestStock::barPathsFollowTheCodeTableAndFolders()
+{
+    TFixture fx;
+    Stock.ShDay = QStringLiteral(".\\sh\\");
+    Stock.Code = TMemoryStream(RecordBytes(std::vector<TCodeRecord>{MakeCode(QStringLiteral("600000"), QStringLiteral("甲"))}));
+    QCOMPARE(Stock.BarPaths().at(0), QByteArray("./sh/600000.day"));
+    // Another table of the same size, then other folders: the names follow.
+    Stock.Code = TMemoryStream(RecordBytes(std::vector<TCodeRecord>{MakeCode(QStringLiteral("600001"), QStringLiteral("甲"))}));
+    QCOMPARE(Stock.BarPaths().at(0), QByteArray("./sh/600001.day"));
+    Stock.ShDay = QStringLiteral(".\\上海\\");
+    QCOMPARE(Stock.BarPaths().at(0), QStringLiteral("./上海/600001.day").toUtf8());
+    Stock.Code.Clear();
+    QVERIFY(Stock.BarPaths().empty());
 }
 
 void TestStock::dates()
