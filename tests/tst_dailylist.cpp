@@ -4,7 +4,13 @@
 #include "data/Stock.h"
 #include "views/DailyList.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 class TestDailyList : public QObject
 {
@@ -14,6 +20,7 @@ private:
     const QDate end{2024, 3, 15}; // a Friday
 
 private slots:
+    void amountsAsPrintfWritesThem();
     void periodBounds_data();
     void periodBounds();
     void quotesAndTotals();
@@ -208,6 +215,35 @@ void TestDailyList::progressOnlyWhenThePercentChanges()
     QVERIFY(calls > 100 && calls <= 202); // one per percent, per loop
     QCOMPARE(lastPos, lastMax);           // the loop ends at its maximum: the gauge hides
     QCOMPARE(grid.RowCount(), 301);
+}
+
+// Amounts are written as "%.2f" writes them (halves rounded away from zero, a negative zero as 0.00),
+// for any double: ties, huge and tiny values, infinities, and arbitrary bit patterns.
+void TestDailyList::amountsAsPrintfWritesThem()
+{
+    std::vector<double> values = {0.0, -0.0, 0.005, 0.015, 0.125, -0.125, 2.675, -0.004, -0.005, 1e20, 1e22,
+                                  -1e308, 1e-300, std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    QRandomGenerator rng(5);
+    for (int i = 0; i < 200000; ++i) {
+        double v;
+        switch (i % 3) {
+        case 0: v = double(rng.bounded(100000000)) / 1000.0 * (rng.bounded(2) ? 1 : -1); break; // many exact ties
+        case 1: v = std::ldexp(rng.generateDouble() - 0.5, int(rng.bounded(120)) - 20); break;
+        default: {
+            const quint64 bits = rng.generate64();
+            std::memcpy(&v, &bits, sizeof v);
+        }
+        }
+        values.push_back(v);
+    }
+    for (double v : values) {
+        QString expected = QString::asprintf("%.2f", v);
+        if (expected == u"-0.00")
+            expected = QStringLiteral("0.00");
+        if (Fmt2(v) != expected)
+            QFAIL(qPrintable(QStringLiteral("%1: %2, \"%.2f\" writes %3").arg(v, 0, 'g', 17).arg(Fmt2(v), expected)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDailyList)

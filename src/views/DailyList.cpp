@@ -8,7 +8,8 @@
 
 QString Fmt2(double v)
 {
-    QString s = QString::asprintf("%.2f", v);
+    // The same text as "%.2f" (ties rounded away from zero), without parsing a format at every cell.
+    QString s = QString::number(v, 'f', 2);
     if (s == u"-0.00")
         s = QStringLiteral("0.00");
     return s;
