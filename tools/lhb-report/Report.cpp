@@ -50,6 +50,15 @@ bool RowEmpty(const TStringGrid &grid, int row)
     return true;
 }
 
+// True when the grid holds any text: a header, or rows (the seat filter without a figure set writes no header).
+bool Written(const TStringGrid &grid)
+{
+    for (int r = 0; r < grid.RowCount(); ++r)
+        if (!RowEmpty(grid, r))
+            return true;
+    return false;
+}
+
 // Parses the options; an error text when they are not understood.
 QString ParseArgs(const QStringList &args, TOptions &o)
 {
@@ -198,10 +207,11 @@ int RunReport(const QStringList &args, QTextStream &out, QTextStream &err)
         err.flush();
         return 1;
     }
-    // Print the grids the view wrote a header into, left to right, top to bottom.
+    // Print the grids the view wrote into (a header, or rows under an empty header), left to right, top
+    // to bottom.
     bool first = true;
     for (const TStringGrid *g : {&grids.Left, &grids.Top, &grids.Bottom}) {
-        if (RowEmpty(*g, 0))
+        if (!Written(*g))
             continue;
         if (!first)
             out << (o.csv ? "\r\n" : "\n");
