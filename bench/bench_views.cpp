@@ -98,7 +98,7 @@ int main(int argc, char **argv)
     const QString code = g.Left.Cell(2, 1);
     FindView(QStringLiteral("2"))->Run(ctx, g);
     const QString seat = Stock.YybName(Stock.YybIndex(g.Left.Cell(1, 1)));
-    std::vector<int> watched;
+    JsonValue watched = JsonValue::array();
     for (int r = 1; r <= 30 && r < g.Left.RowCount(); ++r)
         watched.push_back(Stock.YybIndex(g.Left.Cell(1, r)));
     // Seat schemes of 7 days, 365 days and a ten-year custom range, showing buy successes.

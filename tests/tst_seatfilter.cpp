@@ -447,6 +447,10 @@ void TestSeatFilter::reportView_data()
     QTest::newRow("no figure set and no seat: nothing")
         << QString() << QStringList{"--end", "2020-01-01", "--scheme", R"({"1":{"0":true},"2":{}})", "6"} << 0
         << QString() << QString();
+    // The watch list names seats by the rule of the seat window: neither 1e300 nor 0.5 is seat 0.
+    QTest::newRow("watched seats only: values that name no seat")
+        << R"({"attention":[1e300,0.5,-1e308],"filter":{"1":{"0":true},"2":{"1":true,"2":true}}})"
+        << base + QStringList{"6"} << 0 << active << QString();
     QTest::newRow("a --scheme that is no object")
         << QString() << base + QStringList{"--scheme", "[1,2]", "6"} << 2 << QString()
         << QStringLiteral("lhb-report: --scheme takes a JSON object: [1,2]\n");

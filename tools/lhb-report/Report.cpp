@@ -6,6 +6,7 @@
 #include "data/Stock.h"
 #include "kit/CellStyle.h"
 #include "kit/Grid.h"
+#include "views/LhbSettings.h"
 #include "ReportViews.h"
 
 #include <QDate>
@@ -96,12 +97,13 @@ QString ParseArgs(const QStringList &args, TOptions &o)
             if (!value(v))
                 return QStringLiteral("--attention needs a list of seat indexes");
             o.ctx.HasAttention = true;
-            o.ctx.Attention.clear();
-            // "3,17,42", blanks around items allowed; an empty text is an empty list.
+            o.ctx.Attention = JsonValue::array();
+            // "3,17,42", blanks around items allowed; an empty text is an empty list. Which integers name
+            // a seat is decided as for the stored list.
             if (!v.trimmed().isEmpty()) {
                 for (const QString &item : v.split(u',')) {
                     bool ok = false;
-                    o.ctx.Attention.push_back(item.trimmed().toInt(&ok));
+                    o.ctx.Attention.push_back(item.trimmed().toLongLong(&ok));
                     if (!ok)
                         return QStringLiteral("--attention takes seat indexes separated by commas: %1").arg(v);
                 }
@@ -147,6 +149,13 @@ bool RegisterReportView(TReportView view)
 const std::vector<TReportView> &ReportViews()
 {
     return Registry();
+}
+
+std::vector<int> WatchList(const TReportContext &ctx)
+{
+    SetLhbDefaults(Json);
+    return AttentionList(ctx.HasAttention ? &ctx.Attention : Json.O(QStringLiteral("run.lhb.attention")),
+                         Stock.YybCount());
 }
 
 void PrintGrid(const TStringGrid &grid, QTextStream &out, bool raw, bool csv)
