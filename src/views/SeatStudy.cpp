@@ -53,7 +53,9 @@ struct TSideTrades
 
     size_t Count() const { return CIds.size(); }
     const qint32 *CloseRow(int k) const { return &Closes[size_t(k - 1) * Count()]; }
-    double Return(int k, size_t p) const { return Sign * (double(qint64(CloseRow(k)[p]) - C0[p]) * 100.0 / double(C0[p])); }
+    double Return(int k, size_t p) const { return Return(C0[p], CloseRow(k)[p]); }
+    // The return from close c0 to close c, in percent, with the side's sign.
+    double Return(qint32 c0, qint32 c) const { return Sign * (double(qint64(c) - c0) * 100.0 / double(c0)); }
 };
 
 // The row of the table for bar k, or -1.
@@ -69,13 +71,18 @@ int HorizonRow(int k)
 constexpr int ScanShare = 100;
 constexpr int BarShare = 800;
 
-// Records the trade at p, whose closes are in, in the sums of its side.
-void AddTrade(TSideTrades &s, size_t p, int successBars, double successPercent)
+// Stores the closes of the bars after the trade at p (bar i0 + k of the series) and adds their returns to
+// the sums of its side.
+void AddTrade(TSideTrades &s, size_t p, const TBarSeries &bars, qint64 i0, int successBars, double successPercent)
 {
+    const qint32 c0 = s.C0[p];
     double best = -std::numeric_limits<double>::infinity();
     double worst = std::numeric_limits<double>::infinity();
-    for (int k = 1; k <= s.Held[p]; ++k) {
-        const double r = s.Return(k, p);
+    qint32 *row = s.Closes.data() + p;
+    for (int k = 1; k <= s.Held[p]; ++k, row += s.Count()) {
+        const qint32 c = bars.Bar(i0 + k).Close;
+        *row = c;
+        const double r = s.Return(c0, c);
         best = std::max(best, r);
         worst = std::min(worst, r);
         s.Sums[k - 1].Add(r);
@@ -131,9 +138,8 @@ void FollowTrades(const TStock &stock, TSideTrades (&sides)[2], const TStudyOpti
             const int held = c0 > 0 ? int(std::min<qint64>(StudyPathBars, n - 1 - i0)) : 0;
             s.C0.push_back(c0);
             s.Held.push_back(quint8(held));
-            for (int k = 1; k <= held; ++k)
-                s.Closes[size_t(k - 1) * s.Count() + p] = bars.Bar(i0 + k).Close;
-            AddTrade(s, p, successBars, options.SuccessPercent);
+            if (held > 0)
+                AddTrade(s, p, bars, i0, successBars, options.SuccessPercent);
         }
         progress(0, 1000, ScanShare + int(qint64(BarShare) * c / qMax(1, nCode)));
     }
