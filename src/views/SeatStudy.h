@@ -64,9 +64,10 @@ struct TSeatStudy
     TStudySide Sells; // records with Sell > Buy
 };
 
-// The study of the seat's records of the window 0 <= days back <= params.Days, in file order; records of
-// stocks outside the code table are skipped. Each stock's bar file is read once. Empty for a yId that is
-// no seat of the table.
+// The study of the seat's records of the window 0 <= days back <= params.Days; records of stocks outside
+// the code table are skipped. Each stock's bar file is read once, so the trades are visited stock by
+// stock; the sums behind the means carry their rounding errors along (compensated summation), so that
+// the order of the visit does not change them in practice. Empty for a yId that is no seat of the table.
 TSeatStudy SeatStudy(const TStock &stock, const TViewParams &params, int yId, const TStudyOptions &options = {},
                      TProgress progress = {});
 
