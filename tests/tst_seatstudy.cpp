@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -81,6 +82,7 @@ class TestSeatStudy : public QObject
 private slots:
     void table_data();
     void table();
+    void matchesAPlainReference();
     void windowAndTables();
     void pathAndSuccess();
     void successOptions_data();
@@ -198,6 +200,94 @@ void TestSeatStudy::table()
     const QString header = QStringLiteral("持有周期|样本数|平均涨幅|中位涨幅|上涨概率|最大有利波动|最大不利波动");
     QCOMPARE(GridRows(top), QStringList{header} + buys);
     QCOMPARE(GridRows(bottom), QStringList{header} + sells);
+}
+
+// Several stocks, trades in a mixed order of stocks and sides, with and without bars after them: the
+// table is what a plain computation gives, trade after trade in file order.
+void TestSeatStudy::matchesAPlainReference()
+{
+    TFixture fx;
+    QRandomGenerator random(42);
+    const QStringList codes{"600000", "600001", "000001", "000002", "300001", "600002"};
+    std::vector<std::vector<TDayBar>> bars;
+    for (const QString &code : codes) {
+        fx.AddStock(code, QStringLiteral("股票"));
+        std::vector<qint32> closes;
+        const int n = code == u"600002" ? 0 : 10 + random.bounded(40); // the last stock has no bar file
+        for (int i = 0; i < n; ++i)
+            closes.push_back(i == 7 ? 0 : 8000 + random.bounded(4000)); // one zero close in each
+        bars.push_back(BarsFrom(Monday, closes));
+        if (n > 0)
+            fx.WriteBars(code, bars.back());
+    }
+    const int seat = fx.AddSeat(QStringLiteral("甲营业部"));
+    fx.AddSeat(QStringLiteral("乙营业部"));
+    for (int t = 0; t < 400; ++t) {
+        const int c = random.bounded(int(codes.size()));
+        const int side = random.bounded(3); // buy, sell, equal
+        const qint32 date = DateToInt(Monday.addDays(random.bounded(80) - 5));
+        fx.AddRecord(c, random.bounded(5) ? seat : 1, side == 1 ? 10.0 : 20.0, side == 0 ? 10.0 : 20.0, date);
+    }
+    fx.Load();
+    const TSeatStudy study = SeatStudy(Stock, Year, seat);
+
+    for (int side = 0; side < 2; ++side) {
+        QStringList expected;
+        for (int h : StudyHorizons) {
+            std::vector<double> r, best, worst;
+            for (const TLhbRecord &rec : fx.Records) {
+                if (rec.yId != seat || (side == 0 ? !(rec.Buy > rec.Sell) : !(rec.Sell > rec.Buy)))
+                    continue;
+                const std::vector<TDayBar> &b = bars[size_t(rec.cId)];
+                if (b.empty())
+                    continue;
+                size_t i0 = 0; // the bar of the date, or of the latest earlier one, or the first
+                while (i0 + 1 < b.size() && b[i0 + 1].Date <= rec.Date)
+                    ++i0;
+                if (b[i0].Close <= 0 || i0 + size_t(h) >= b.size())
+                    continue;
+                const double c0 = b[i0].Close;
+                double hi = -1e300, lo = 1e300, last = 0;
+                for (int k = 1; k <= h; ++k) {
+                    last = (side ? -1 : 1) * ((b[i0 + size_t(k)].Close - c0) * 100.0 / c0);
+                    hi = std::max(hi, last);
+                    lo = std::min(lo, last);
+                }
+                r.push_back(last);
+                best.push_back(hi);
+                worst.push_back(lo);
+            }
+            const auto fmt = [](double v) {
+                char text[64];
+                std::snprintf(text, sizeof text, "%.2f", v);
+                return QString::fromLatin1(text);
+            };
+            const auto mean = [](const std::vector<double> &v) {
+                double sum = 0;
+                for (double x : v)
+                    sum += x;
+                return sum / double(v.size());
+            };
+            if (r.empty()) {
+                expected << QStringLiteral("%1|0|-|-|-|-|-").arg(h);
+                continue;
+            }
+            std::vector<double> sorted = r;
+            std::sort(sorted.begin(), sorted.end());
+            const size_t n = sorted.size();
+            const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+            const double rises = double(std::count_if(r.begin(), r.end(), [](double x) { return x > 0; }));
+            expected << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                            .arg(h)
+                            .arg(n)
+                            .arg(fmt(mean(r)), fmt(median), fmt(rises * 100 / double(n)), fmt(mean(best)),
+                                 fmt(mean(worst)))
+                            .replace(QStringLiteral("-0.00"), QStringLiteral("0.00"));
+        }
+        QCOMPARE(StudyRows(side ? study.Sells : study.Buys), expected);
+    }
+    QVERIFY(study.Buys.Horizons[0].Sample > 20);
+    QVERIFY(study.Sells.Horizons[5].Sample > 5);
 }
 
 // Only the seat's records of the window count, and of them only those whose stock is in the code table
