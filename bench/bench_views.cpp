@@ -11,6 +11,7 @@
 #include "data/Dates.h"
 #include "data/Stock.h"
 #include "views/LhbSettings.h"
+#include "views/StockChart.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -148,7 +149,7 @@ int main(int argc, char **argv)
     const QString code = g.Left.Cell(2, 1);
     FindView(QStringLiteral("2"))->Run(ctx, g);
     const QString seat = Stock.YybName(Stock.YybIndex(g.Left.Cell(1, 1)));
-    std::vector<int> watched;
+    JsonValue watched = JsonValue::array();
     for (int r = 1; r <= 30 && r < g.Left.RowCount(); ++r)
         watched.push_back(Stock.YybIndex(g.Left.Cell(1, r)));
     // Seat schemes ending on the end date, showing buy successes.
@@ -172,6 +173,8 @@ int main(int argc, char **argv)
         cases.push_back({QStringLiteral("21"), d, 0, TBars::None, 0});
         cases.push_back({QStringLiteral("211"), d, 0, TBars::OneFile, 0});
         cases.push_back({QStringLiteral("31"), d, 0, TBars::None, 0});
+        // The follow-up study of the most active seat reads the bars of that seat's stocks.
+        cases.push_back({QStringLiteral("22"), d, 0, TBars::None, 100});
     }
     cases.push_back({QStringLiteral("5"), 0, 0, TBars::OfDate, 0});
 
@@ -210,6 +213,25 @@ int main(int argc, char **argv)
                     target, double(extra) / 1048576.0,
                     c.warmTarget > 0 ? qPrintable(QStringLiteral("   warm target %1").arg(c.warmTarget)) : "");
         std::fflush(stdout);
+    }
+    // The chart data of the stock and the seat above: bars, listings and the seat's trades.
+    const int cId = Stock.CodeIndex(code);
+    const int yId = Stock.YybIndex(seat);
+    for (int days : {7, 365, 3650}) {
+        ctx.Params.Days = days;
+        qint64 extra = 0;
+        std::size_t shown = 0;
+        const double ms = bench::Median(5, [&] {
+            const qint64 rss = bench::StatusBytes("VmRSS:");
+            bench::ResetPeak();
+            const TStockChart chart = StockChart(Stock, ctx.Params, cId, yId);
+            extra = std::max(extra, bench::StatusBytes("VmHWM:") - rss);
+            shown = chart.Bars.size() + chart.Listings.size() + chart.SeatTrades.size();
+        });
+        std::printf("%-26s %9.1f %9s %9s %9s %9.1f %9.1f\n", qPrintable(QStringLiteral("chart data, %1 d").arg(days)), ms,
+                    "", "", "", 20.0, double(extra) / 1048576.0);
+        if (shown == 0)
+            std::printf("# the chart of %s is empty\n", qPrintable(code));
     }
     std::printf("# bar cache after the runs: %d files, %.1f MB (bound %.0f MB)\n", TBarCache::Instance().Entries(),
                 double(TBarCache::Instance().Bytes()) / 1048576.0, double(TBarCache::Instance().Limit()) / 1048576.0);
