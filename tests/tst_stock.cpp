@@ -45,6 +45,7 @@ private slots:
     void barCacheFollowsTheFile_data();
     void barCacheFollowsTheFile();
     void barCacheDropsTheLeastRecentlyUsed();
+    void newestBarsAreKeptByThemselves();
     void barPathsFollowTheCodeTableAndFolders();
     void dates();
     void validDatesAsTheCalendarHasThem();
@@ -568,6 +569,41 @@ void TestStock::barCacheDropsTheLeastRecentlyUsed()
     QCOMPARE(cache.Entries(), 0);
     QCOMPARE(look(codes[1]), 1000); // with nothing kept, lookups read the file
     cache.SetLimit(qint64(256) << 20);
+}
+
+void TestStock::newestBarsAreKeptByThemselves()
+{
+    TFixture fx;
+    fx.AddStock(QStringLiteral("600000"), QStringLiteral("浦发银行"));
+    fx.Load();
+    const QString path = Stock.BarFileName(QStringLiteral("600000"));
+    const std::vector<TDayBar> bars = BarsFrom(QDate(2024, 1, 2), {1000, 1100, 1200, 1300});
+    fx.WriteBars(QStringLiteral("600000"), bars);
+    QVERIFY(SetModified(path, 3600, 0));
+    TBarCache &cache = TBarCache::Instance();
+    TDayBar newest, previous;
+    Stock.NewestBars(QStringLiteral("600000"), newest, previous);
+    QCOMPARE(newest.Close, 1300);
+    QCOMPARE(previous.Close, 1200);
+    QCOMPARE(cache.Entries(), 1); // the two bars alone
+    const qint64 hits = cache.Hits(), reads = cache.Reads();
+    Stock.NewestBars(QStringLiteral("600000"), newest, previous);
+    QCOMPARE(cache.Hits(), hits + 1);
+    // A lookup by date needs the whole file: read once, then kept in place of the two bars.
+    QCOMPARE(Stock.DayBar(QStringLiteral("600000"), bars[1].Date, 0).Close, 1100);
+    QCOMPARE(cache.Reads(), reads + 1);
+    QCOMPARE(cache.Entries(), 1);
+    QCOMPARE(Stock.DayBar(QStringLiteral("600000"), bars[2].Date, 0).Close, 1200);
+    QCOMPARE(cache.Reads(), reads + 1);
+    // Rewritten in place with another last bar: the new one is seen.
+    std::vector<TDayBar> after = bars;
+    after[3].Close = 1999;
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(RecordBytes(after)) == 160);
+    f.close();
+    QVERIFY(SetModified(path, 1800, 0));
+    Stock.NewestBars(QStringLiteral("600000"), newest, previous);
+    QCOMPARE(newest.Close, 1999);
 }
 
 void TestStock::barPathsFollowTheCodeTableAndFolders()

@@ -42,26 +42,28 @@ TBarCache &TBarCache::Instance()
     return cache;
 }
 
-std::shared_ptr<const TBarColumns> TBarCache::Fresh(const QByteArray &path, const TFileStamp &now)
+std::shared_ptr<const TBarColumns> TBarCache::Fresh(const QByteArray &path, const TFileStamp &now, bool whole)
 {
     const auto found = m_index.find(path);
     if (found == m_index.end())
         return nullptr;
     const TList::iterator it = found.value();
-    if (now.Valid() && now == it->Columns->Stamp) {
-        ++m_hits;
-        m_entries.splice(m_entries.begin(), m_entries, it);
-        return it->Columns;
+    if (!now.Valid() || now != it->Columns->Stamp) {
+        Drop(it); // the file was replaced, written again or removed
+        return nullptr;
     }
-    Drop(it); // the file was replaced, written again or removed
-    return nullptr;
+    if (whole && !it->Columns->Whole)
+        return nullptr; // only the newest bars are kept: the file is read, and the entry replaced
+    ++m_hits;
+    m_entries.splice(m_entries.begin(), m_entries, it);
+    return it->Columns;
 }
 
 std::shared_ptr<const TBarColumns> TBarCache::Columns(const QByteArray &path)
 {
     if (m_index.contains(path)) {
         const TFileStamp now = StampOf(path);
-        if (auto cached = Fresh(path, now))
+        if (auto cached = Fresh(path, now, true))
             return cached;
         if (!now.Valid())
             return nullptr;
@@ -72,9 +74,26 @@ std::shared_ptr<const TBarColumns> TBarCache::Columns(const QByteArray &path)
 
 std::shared_ptr<const TBarColumns> TBarCache::Columns(const QByteArray &path, const TRawFile &file)
 {
-    if (auto cached = Fresh(path, file.Stamp()))
+    if (auto cached = Fresh(path, file.Stamp(), true))
         return cached;
     return Read(path, file);
+}
+
+bool TBarCache::Keeps(const TFileStamp &stamp, qint64 bytes) const
+{
+    return m_limit > 0 && bytes < m_limit && !RecentlyWritten(stamp);
+}
+
+void TBarCache::Keep(const QByteArray &path, std::shared_ptr<TBarColumns> columns)
+{
+    const auto old = m_index.find(path);
+    if (old != m_index.end())
+        Drop(old.value());
+    m_entries.push_front(TEntry{path, std::move(columns)});
+    m_index.insert(path, m_entries.begin());
+    m_bytes += m_entries.front().Columns->Bytes();
+    while (m_bytes > m_limit && !m_entries.empty())
+        Drop(std::prev(m_entries.end()));
 }
 
 std::shared_ptr<const TBarColumns> TBarCache::Read(const QByteArray &path, const TRawFile &file)
@@ -90,7 +109,7 @@ std::shared_ptr<const TBarColumns> TBarCache::Read(const QByteArray &path, const
     ++m_reads;
     // Columns that are not kept are built in the same scratch columns from file to file, once no caller
     // holds them any more: no fresh memory for a read that is used once.
-    const bool keep = m_limit > 0 && n * 8 < m_limit && !RecentlyWritten(file.Stamp());
+    const bool keep = Keeps(file.Stamp(), n * 8);
     std::shared_ptr<TBarColumns> columns;
     if (!keep && m_scratch && m_scratch.use_count() == 1)
         columns = m_scratch;
@@ -118,18 +137,10 @@ std::shared_ptr<const TBarColumns> TBarCache::Read(const QByteArray &path, const
     }
     if (m_buffer.size() > (size_t(4) << 20))
         std::vector<char>().swap(m_buffer); // an unusually large file's buffer is not kept
-    if (!keep) {
+    if (keep)
+        Keep(path, columns);
+    else
         m_scratch = columns;
-    } else {
-        const auto old = m_index.find(path);
-        if (old != m_index.end())
-            Drop(old.value());
-        m_entries.push_front(TEntry{path, columns});
-        m_index.insert(path, m_entries.begin());
-        m_bytes += columns->Bytes();
-        while (m_bytes > m_limit && !m_entries.empty())
-            Drop(std::prev(m_entries.end()));
-    }
     return columns;
 }
 
@@ -139,7 +150,7 @@ void TBarCache::NewestBars(const QByteArray &path, TDayBar &newest, TDayBar &pre
     std::memset(&previous, 0, sizeof previous);
     if (m_index.contains(path)) {
         const TFileStamp now = StampOf(path);
-        if (auto cached = Fresh(path, now)) {
+        if (auto cached = Fresh(path, now, false)) {
             newest = cached->Newest;
             previous = cached->Previous;
             return;
@@ -147,20 +158,28 @@ void TBarCache::NewestBars(const QByteArray &path, TDayBar &newest, TDayBar &pre
         if (!now.Valid())
             return;
     }
-    // Only the two bars at the end are read.
+    // Only the two bars at the end are read, and kept by themselves for the next computation.
     TRawFile file(path);
     if (!file.IsOpen() || file.Size() > MaxBarFileBytes)
         return;
     const qint64 n = file.Size() / qint64(sizeof(TDayBar));
-    if (n <= 0)
-        return;
-    TDayBar two[2];
-    const qint64 first = n > 1 ? n - 2 : 0;
-    const qint64 count = n > 1 ? 2 : 1;
-    if (!file.ReadAt(first * qint64(sizeof(TDayBar)), two, count * qint64(sizeof(TDayBar))))
-        return;
-    newest = two[count - 1];
-    previous = two[0];
+    if (n > 0) {
+        TDayBar two[2];
+        const qint64 first = n > 1 ? n - 2 : 0;
+        const qint64 count = n > 1 ? 2 : 1;
+        if (!file.ReadAt(first * qint64(sizeof(TDayBar)), two, count * qint64(sizeof(TDayBar))))
+            return;
+        newest = two[count - 1];
+        previous = two[0];
+    }
+    if (Keeps(file.Stamp(), 0)) {
+        auto columns = std::make_shared<TBarColumns>();
+        columns->Stamp = file.Stamp();
+        columns->Whole = false;
+        columns->Newest = newest;
+        columns->Previous = previous;
+        Keep(path, std::move(columns));
+    }
 }
 
 void TBarCache::Drop(TList::iterator it)

@@ -27,6 +27,7 @@ struct TBarColumns
     std::vector<qint32> Reach;
     std::vector<qint32> Close;
     TDayBar Newest{}, Previous{}; // bars n-1 and n-2 (n-1 again with one bar); zero without bars
+    bool Whole = true;            // false: only Newest and Previous are known (Reach and Close are empty)
 
     qint32 Count() const { return qint32(Close.size()); }
     // The index of the first bar dated after key, or Count().
@@ -45,7 +46,7 @@ public:
     // The same for a file already open, read through it when the cache holds nothing for its stamp.
     std::shared_ptr<const TBarColumns> Columns(const QByteArray &path, const TRawFile &file);
     // The newest bar and the one before it, from the cache when it holds the file as it is now, otherwise
-    // read from the end of the file; both zero when there are no bars.
+    // read from the end of the file (and those two kept); both zero when there are no bars.
     void NewestBars(const QByteArray &path, TDayBar &newest, TDayBar &previous);
 
     // At most this many bytes are kept (0: nothing is kept); 256 MB unless set.
@@ -65,7 +66,10 @@ private:
     };
     using TList = std::list<TEntry>;
 
-    std::shared_ptr<const TBarColumns> Fresh(const QByteArray &path, const TFileStamp &now);
+    // The entry of path while its stamp is now; whole: only an entry with the file's columns serves.
+    std::shared_ptr<const TBarColumns> Fresh(const QByteArray &path, const TFileStamp &now, bool whole);
+    bool Keeps(const TFileStamp &stamp, qint64 bytes) const;
+    void Keep(const QByteArray &path, std::shared_ptr<TBarColumns> columns);
     std::shared_ptr<const TBarColumns> Read(const QByteArray &path, const TRawFile &file);
     void Drop(TList::iterator it);
 
