@@ -222,6 +222,8 @@ void TestDailyList::progressOnlyWhenThePercentChanges()
 void TestDailyList::amountsAsPrintfWritesThem()
 {
     std::vector<double> values = {0.0, -0.0, 0.005, 0.015, 0.125, -0.125, 2.675, -0.004, -0.005, 1e20, 1e22,
+                                  0.004999999999999999, 999999999999999.9, 1e15, -1e15, 562949953421311.875,
+                                  std::ldexp(1.0, -11), std::ldexp(1.0, -60), 1e-320,
                                   -1e308, 1e-300, std::numeric_limits<double>::infinity(),
                                   -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
     QRandomGenerator rng(5);
@@ -229,7 +231,7 @@ void TestDailyList::amountsAsPrintfWritesThem()
         double v;
         switch (i % 3) {
         case 0: v = double(rng.bounded(100000000)) / 1000.0 * (rng.bounded(2) ? 1 : -1); break; // many exact ties
-        case 1: v = std::ldexp(rng.generateDouble() - 0.5, int(rng.bounded(120)) - 20); break;
+        case 1: v = std::ldexp(rng.generateDouble() - 0.5, int(rng.bounded(120)) - 70); break;
         default: {
             const quint64 bits = rng.generate64();
             std::memcpy(&v, &bits, sizeof v);

@@ -626,6 +626,9 @@ void TestStock::dates()
     QCOMPARE(FormatYmd(0), QStringLiteral("-"));
     QCOMPARE(FormatYmd(20240105), QStringLiteral("2024-01-05"));
     QCOMPARE(FormatYmd(2024015), QStringLiteral("-"));
+    QCOMPARE(FormatYmd(-1234567), QStringLiteral("-123-45-67")); // eight characters, the sign one of them
+    QCOMPARE(FormatYmd(99999999), QStringLiteral("9999-99-99"));
+    QCOMPARE(FormatYmd(-2147483647 - 1), QStringLiteral("-"));
     QCOMPARE(DateToInt(QDate(2024, 1, 5)), 20240105);
     QCOMPARE(IntToDate(0), QDate::currentDate());
     QCOMPARE(IntToDate(20240229), QDate(2024, 2, 29));

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <charconv>
+
 qint32 DateToInt(const QDate &date)
 {
     return date.isValid() ? date.year() * 10000 + date.month() * 100 + date.day() : 0;
@@ -22,10 +24,13 @@ QDate IntToDate(qint32 ymd)
 
 QString FormatYmd(qint32 ymd)
 {
-    const QString s = QString::number(ymd);
-    if (s.size() != 8)
+    // The decimal text of the number (a minus sign counts as a character), cut as yyyy-mm-dd.
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, ymd).ptr;
+    if (end - digits != 8)
         return QStringLiteral("-");
-    return s.left(4) + u'-' + s.mid(4, 2) + u'-' + s.mid(6, 2);
+    const char text[10] = {digits[0], digits[1], digits[2], digits[3], '-', digits[4], digits[5], '-', digits[6], digits[7]};
+    return QString::fromLatin1(text, 10);
 }
 
 QDate ParseDate(const QString &text, const QString &dateFormat, QChar dateSep,

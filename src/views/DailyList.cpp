@@ -4,15 +4,45 @@
 #include "data/Dates.h"
 #include "data/Stock.h"
 
+#include <cmath>
 #include <vector>
 
 QString Fmt2(double v)
 {
-    // The same text as "%.2f" (ties rounded away from zero), without parsing a format at every cell.
-    QString s = QString::number(v, 'f', 2);
-    if (s == u"-0.00")
-        s = QStringLiteral("0.00");
-    return s;
+    // The text "%.2f" gives: the exact value rounded to hundredths, a tie away from zero. Below 10^15 the
+    // double is m x 2^e exactly, and 100 x m x 2^e is worked out in integers.
+    const double magnitude = std::fabs(v);
+    if (!(magnitude < 1e15)) { // infinities, NaN and the largest amounts
+        QString s = QString::number(v, 'f', 2);
+        return s == u"-0.00" ? QStringLiteral("0.00") : s;
+    }
+    int e = 0;
+    const double fraction = std::frexp(magnitude, &e); // magnitude = fraction x 2^e, 0.5 <= fraction < 1
+    const quint64 m = quint64(std::ldexp(fraction, 53));
+    e -= 53;
+    quint64 hundredths = 0;
+    const quint64 scaled = m * 100; // below 2^60
+    if (e >= 0) {
+        hundredths = scaled << e; // below 10^17
+    } else if (e > -64) {
+        hundredths = scaled >> -e;
+        const quint64 rest = scaled & ((quint64(1) << -e) - 1);
+        if (rest >= (quint64(1) << (-e - 1)))
+            ++hundredths;
+    } // else below 2^-11: 0.00
+    char text[24];
+    char *p = text + sizeof text;
+    quint64 q = hundredths;
+    for (int i = 0; i < 2; ++i, q /= 10)
+        *--p = char('0' + q % 10);
+    *--p = '.';
+    do {
+        *--p = char('0' + q % 10);
+        q /= 10;
+    } while (q > 0);
+    if (v < 0 && hundredths > 0) // a negative amount that rounds to zero is shown as 0.00
+        *--p = '-';
+    return QString::fromLatin1(p, text + sizeof text - p);
 }
 
 TStockTotals TotalsByStock(const TStock &stock, const TDayWindow &window, TProgress &progress)
