@@ -46,7 +46,7 @@ private slots:
     void barCacheFollowsTheFile();
     void barCacheDropsTheLeastRecentlyUsed();
     void newestBarsAreKeptByThemselves();
-    void barPathsFollowTheCodeTableAndFolders();
+    void madeFromTheTablesAsTheyAre();
     void dates();
     void validDatesAsTheCalendarHasThem();
     void dayWindow_data();
@@ -606,19 +606,29 @@ void TestStock::newestBarsAreKeptByThemselves()
     QCOMPARE(newest.Close, 1999);
 }
 
-void TestStock::barPathsFollowTheCodeTableAndFolders()
+// Bar file names and decoded texts are made once for the tables as they are: a table replaced by another
+// of the same size, or other folders, give new ones.
+void TestStock::madeFromTheTablesAsTheyAre()
 {
     TFixture fx;
     Stock.ShDay = QStringLiteral(".\\sh\\");
     Stock.Code = TMemoryStream(RecordBytes(std::vector<TCodeRecord>{MakeCode(QStringLiteral("600000"), QStringLiteral("甲"))}));
+    Stock.Yyb = TMemoryStream(RecordBytes(std::vector<TYybRecord>{MakeYyb(QStringLiteral(" 甲营业部 "))}));
     QCOMPARE(Stock.BarPaths().at(0), QByteArray("./sh/600000.day"));
-    // Another table of the same size, then other folders: the names follow.
-    Stock.Code = TMemoryStream(RecordBytes(std::vector<TCodeRecord>{MakeCode(QStringLiteral("600001"), QStringLiteral("甲"))}));
+    QCOMPARE(Stock.CodeTexts().at(0), QStringLiteral("600000"));
+    QCOMPARE(Stock.NameTexts().at(0), QStringLiteral("甲"));
+    QCOMPARE(Stock.YybNames().at(0), QStringLiteral(" 甲营业部 ")); // as read, not stripped
+    Stock.Code = TMemoryStream(RecordBytes(std::vector<TCodeRecord>{MakeCode(QStringLiteral("600001"), QStringLiteral("乙"))}));
+    Stock.Yyb = TMemoryStream(RecordBytes(std::vector<TYybRecord>{MakeYyb(QStringLiteral("乙营业部"))}));
     QCOMPARE(Stock.BarPaths().at(0), QByteArray("./sh/600001.day"));
+    QCOMPARE(Stock.CodeTexts().at(0), QStringLiteral("600001"));
+    QCOMPARE(Stock.NameTexts().at(0), QStringLiteral("乙"));
+    QCOMPARE(Stock.YybNames().at(0), QStringLiteral("乙营业部"));
     Stock.ShDay = QStringLiteral(".\\上海\\");
     QCOMPARE(Stock.BarPaths().at(0), QStringLiteral("./上海/600001.day").toUtf8());
     Stock.Code.Clear();
     QVERIFY(Stock.BarPaths().empty());
+    QVERIFY(Stock.CodeTexts().empty());
 }
 
 void TestStock::dates()

@@ -60,6 +60,11 @@ public:
     // The bar file of every stock, by cId (its code as shown, CodeText), made once for the code table and
     // the folders as they are and made again when either changes.
     const std::vector<QByteArray> &BarPaths() const;
+    // CodeText, NameText and YybName of every index, decoded once for the tables as they are and again
+    // when a table changes: the views write them into thousands of rows.
+    const std::vector<QString> &CodeTexts() const;
+    const std::vector<QString> &NameTexts() const;
+    const std::vector<QString> &YybNames() const;
 
     // Display texts of the records' GBK fields: up to the first NUL, blanks and control characters stripped.
     QString CodeText(qint32 cId) const;
@@ -75,10 +80,21 @@ private:
         TFileStamp Stamp;
     };
     mutable std::vector<TLoadFailure> m_failures;
-    // BarPaths and what they were made from.
+    // What is made from the tables (bar file names, decoded texts), with the table it was made from: a
+    // copy of the image's bytes, compared byte for byte, since an image replaced by another of the same
+    // size may sit at the same address.
+    struct TMadeFrom
+    {
+        QByteArray Image;
+        quint64 Generation = 0;
+    };
+    static quint64 Generation(TMadeFrom &from, const QByteArray &image);
+    mutable TMadeFrom m_codeTable, m_yybTable;
     mutable std::vector<QByteArray> m_barPaths;
-    mutable QByteArray m_barPathsCodes;
+    mutable quint64 m_barPathsMade = 0;
     mutable QString m_barPathsSh, m_barPathsSz;
+    mutable std::vector<QString> m_codeTexts, m_nameTexts, m_yybNames;
+    mutable quint64 m_codeTextsMade = 0, m_yybNamesMade = 0;
     static QString LoadKeyPath(const QString &nativePath);
     bool KnownFailure(const QString &path, const QString &key, const TFileStamp &stamp) const;
     void RememberLoad(const QString &path, const QString &key, const TFileStamp &stamp, bool failed) const;

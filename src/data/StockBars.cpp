@@ -38,15 +38,12 @@ QByteArray TStock::BarPath(const QString &code) const
 
 const std::vector<QByteArray> &TStock::BarPaths() const
 {
-    // The code table is compared byte for byte: an image replaced by another of the same size at the
-    // same address is another table.
-    const QByteArray &codes = Code.Data;
-    if (m_barPathsCodes.size() != codes.size() || m_barPathsSh != ShDay || m_barPathsSz != SzDay
-        || std::memcmp(m_barPathsCodes.constData(), codes.constData(), size_t(codes.size())) != 0) {
+    const quint64 table = Generation(m_codeTable, Code.Data);
+    if (m_barPathsMade != table || m_barPathsSh != ShDay || m_barPathsSz != SzDay) {
         m_barPaths.assign(size_t(CodeCount()), QByteArray());
         for (int c = 0; c < CodeCount(); ++c)
             m_barPaths[size_t(c)] = BarPath(CodeText(c));
-        m_barPathsCodes = QByteArray(codes.constData(), codes.size()); // a copy, not a share of the image
+        m_barPathsMade = table;
         m_barPathsSh = ShDay;
         m_barPathsSz = SzDay;
     }

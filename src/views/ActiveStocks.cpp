@@ -87,6 +87,7 @@ void ShowGrid3(const TStock &stock, const TViewParams &params, TStringGrid &grid
 
     grid.SetColCount(8);
     grid.SetRowText(0, QStringLiteral("序号,代码,名称,最活跃席位出现次数,上榜次数,席位累计买入额,席位累计卖出额,最后上榜日期"));
+    const std::vector<QString> &codes = stock.CodeTexts(), &names = stock.NameTexts();
     int row = 1;
     for (int j = 0; j < nCode; ++j) {
         const qint32 lo = start[size_t(j)], hi = start[size_t(j) + 1];
@@ -104,8 +105,8 @@ void ShowGrid3(const TStock &stock, const TViewParams &params, TStringGrid &grid
             seatCount[size_t(pairs[size_t(k)].yId)] = 0;
         if (days > 0) {
             grid.SetCell(0, row, QStringLiteral(" "));
-            grid.SetCell(1, row, stock.CodeText(j));
-            grid.SetCell(2, row, stock.NameText(j));
+            grid.SetCell(1, row, codes[size_t(j)]);
+            grid.SetCell(2, row, names[size_t(j)]);
             grid.SetCell(3, row, QString::number(most));
             grid.SetCell(4, row, QString::number(days));
             grid.SetCell(5, row, Fmt2(bought[size_t(j)]));

@@ -88,12 +88,13 @@ void ShowGrid2(const TStock &stock, const TViewParams &params, int flavour, TStr
     };
     grid.SetColCount(6);
     grid.SetRowText(0, QString::fromUtf8(headers[flavour]));
+    const std::vector<QString> &names = stock.YybNames();
     int row = 1;
     for (int j = 0; j < nYyb; ++j) {
         const TSeatTally &t = tally[size_t(j)];
         if (t.Count > 0) {
             grid.SetCell(0, row, Blank());
-            grid.SetCell(1, row, StripText(stock.YybName(j)));
+            grid.SetCell(1, row, StripText(names[size_t(j)]));
             grid.SetCell(2, row, QString::number(t.Count));
             if (flavour == 0) {
                 grid.SetCell(3, row, Fmt2(t.Buy));

@@ -282,13 +282,14 @@ void ShowGrid6(const TStock &stock, const JsonValue &scheme, const std::vector<i
     case TFigureSet::None:
         break;
     }
+    const std::vector<QString> &names = stock.YybNames();
     int row = 1;
     for (int y = 0; y < nYyb; ++y) {
         const TSeatTally &t = tally[size_t(y)];
         if (t.Count < 1 || !Passes(t, s))
             continue;
         grid.SetCell(0, row, QStringLiteral(" "));
-        grid.SetCell(1, row, StripText(stock.YybName(y)));
+        grid.SetCell(1, row, StripText(names[size_t(y)]));
         switch (s.Figures) {
         case TFigureSet::Active:
             grid.SetCell(2, row, QString::number(t.Count));
