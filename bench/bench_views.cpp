@@ -1,7 +1,7 @@
 // Times loading the data set and every report view on it, with the bar cache empty before each run
 // (cold) and kept from the run before (warm), against the floor of each view: one pass over the records
 // of its window plus the bar reads it needs. Also the memory beyond the decoded images and the bar cache's
-// size. Run in the folder of a data set (bench/run.sh makes the full demo set).
+// size. Run in the folder of a data set (bench/run.sh makes the full demo set): bench_views END [VIEW].
 #include "BenchCommon.h"
 #include "ReportViews.h"
 
@@ -178,7 +178,11 @@ int main(int argc, char **argv)
     }
     cases.push_back({QStringLiteral("5"), 0, 0, TBars::OfDate, 0});
 
+    // A second argument runs only that view (for a profiler).
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const TCase &c : cases) {
+        if (!only.isEmpty() && c.view != only)
+            continue;
         const TReportView *view = FindView(c.view);
         ctx.Params.Days = c.days;
         ctx.Type = c.type;
