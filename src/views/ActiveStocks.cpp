@@ -1,6 +1,7 @@
 #include "ActiveStocks.h"
 
 #include "data/Dates.h"
+#include "data/LargePages.h"
 #include "data/Stock.h"
 #include "text/Gbk.h"
 #include "views/DailyList.h"
@@ -24,6 +25,30 @@ qint64 DayNumber(qint32 ymd)
     const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
 }
+
+// Days back from the end day of the window's dates, by a table of the first day of each month: the scan
+// places millions of records on their day with a lookup each.
+class TDaysBack
+{
+public:
+    TDaysBack(qint32 lo, qint32 hi, qint64 endDay) : m_firstYear(lo / 10000), m_endDay(endDay)
+    {
+        for (int y = m_firstYear; y <= hi / 10000; ++y)
+            for (int m = 1; m <= 12; ++m)
+                m_monthStart.push_back(DayNumber(y * 10000 + m * 100 + 1) - 1);
+    }
+    // ymd: a valid date between lo and hi.
+    qint32 Back(qint32 ymd) const
+    {
+        const int y = ymd / 10000, m = ymd / 100 % 100;
+        return qint32(m_endDay - (m_monthStart[size_t((y - m_firstYear) * 12 + m - 1)] + ymd % 100));
+    }
+
+private:
+    int m_firstYear;
+    qint64 m_endDay;
+    std::vector<qint64> m_monthStart;
+};
 
 // One window record of a stock: its seat and its days back.
 struct TSeatDay
@@ -69,14 +94,18 @@ void ShowGrid3(const TStock &stock, const TViewParams &params, TStringGrid &grid
     // The window's (seat, day) pairs grouped by stock, so that one stock's seat counts and day marks can
     // be taken at a time instead of holding a stock-by-seat table.
     const size_t inWindow = size_t(start[size_t(nCode)]);
-    std::vector<TSeatDay> pairs(inWindow);
+    std::vector<TSeatDay> pairs;
+    pairs.reserve(inWindow);
+    AdviseLargePages(pairs.data(), qint64(inWindow * sizeof(TSeatDay)));
+    pairs.resize(inWindow);
     const qint64 endDay = DayNumber(DateToInt(params.EndDate));
     if (!pairs.empty()) {
+        const TDaysBack daysBack(earliest, DateToInt(params.EndDate), endDay);
         std::vector<qint32> next(start.begin(), start.end() - 1);
         for (int i = 0; i < nLhb; ++i) {
             const TLhbRecord &r = recs[i];
             if (stock.ValidRecord(r) && window.Contains(r.Date))
-                pairs[size_t(next[size_t(r.cId)]++)] = TSeatDay{r.yId, qint32(endDay - DayNumber(r.Date))};
+                pairs[size_t(next[size_t(r.cId)]++)] = TSeatDay{r.yId, daysBack.Back(r.Date)};
         }
     }
 
