@@ -72,12 +72,15 @@ void ShowGrid3(const TStock &stock, const TViewParams &params, TStringGrid &grid
 
     std::vector<double> bought(size_t(nCode), 0.0), sold(size_t(nCode), 0.0);
     std::vector<qint32> lastDate(size_t(nCode), 0);
-    // Window records per stock, turned into the start of each stock's bucket below.
+    // Window records per stock, turned into the start of each stock's bucket below; and which records
+    // are in the window, so that grouping them needs no second test of every record.
     std::vector<qint32> start(size_t(nCode) + 1, 0);
+    std::vector<qint32> inside;
     qint32 earliest = 0;
     for (int i = 0; i < nLhb; ++i) {
         const TLhbRecord &r = recs[i];
         if (stock.ValidRecord(r) && window.Contains(r.Date)) {
+            inside.push_back(i);
             const size_t c = size_t(r.cId);
             ++start[c + 1];
             bought[c] += r.Buy;
@@ -102,11 +105,11 @@ void ShowGrid3(const TStock &stock, const TViewParams &params, TStringGrid &grid
     if (!pairs.empty()) {
         const TDaysBack daysBack(earliest, DateToInt(params.EndDate), endDay);
         std::vector<qint32> next(start.begin(), start.end() - 1);
-        for (int i = 0; i < nLhb; ++i) {
+        for (const qint32 i : inside) {
             const TLhbRecord &r = recs[i];
-            if (stock.ValidRecord(r) && window.Contains(r.Date))
-                pairs[size_t(next[size_t(r.cId)]++)] = TSeatDay{r.yId, daysBack.Back(r.Date)};
+            pairs[size_t(next[size_t(r.cId)]++)] = TSeatDay{r.yId, daysBack.Back(r.Date)};
         }
+        std::vector<qint32>().swap(inside);
     }
 
     // Scratch shared by the stocks: per seat the count of the current stock (reset after it), and per day
