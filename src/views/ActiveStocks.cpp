@@ -7,6 +7,7 @@
 #include "views/DailyList.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -97,12 +98,11 @@ void ShowGrid3(const TStock &stock, const TViewParams &params, TStringGrid &grid
     // The window's (seat, day) pairs grouped by stock, so that one stock's seat counts and day marks can
     // be taken at a time instead of holding a stock-by-seat table.
     const size_t inWindow = size_t(start[size_t(nCode)]);
-    std::vector<TSeatDay> pairs;
-    pairs.reserve(inWindow);
-    AdviseLargePages(pairs.data(), qint64(inWindow * sizeof(TSeatDay)));
-    pairs.resize(inWindow);
+    // Every place is written by the grouping below: no zeroing first.
+    const std::unique_ptr<TSeatDay[]> pairs(new TSeatDay[inWindow]);
+    AdviseLargePages(pairs.get(), qint64(inWindow * sizeof(TSeatDay)));
     const qint64 endDay = DayNumber(DateToInt(params.EndDate));
-    if (!pairs.empty()) {
+    if (inWindow > 0) {
         const TDaysBack daysBack(earliest, DateToInt(params.EndDate), endDay);
         std::vector<qint32> next(start.begin(), start.end() - 1);
         for (const qint32 i : inside) {

@@ -6,6 +6,7 @@
 #include "data/Stock.h"
 
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -33,10 +34,9 @@ void TFollowUpTests::Run(std::vector<int> &buySuccesses, std::vector<int> &sellS
         if (m_perStock[size_t(c)] > 0)
             work += m_perStock[size_t(c)] + FileWeight;
     }
-    std::vector<TTest> tests;
-    tests.reserve(m_queued.size());
-    AdviseLargePages(tests.data(), qint64(tests.capacity() * sizeof(TTest)));
-    tests.resize(m_queued.size());
+    // Every place is written by the sort below: no zeroing first.
+    const std::unique_ptr<TTest[]> tests(new TTest[m_queued.size()]);
+    AdviseLargePages(tests.get(), qint64(m_queued.size() * sizeof(TTest)));
     {
         std::vector<qint64> next(start.begin(), start.end() - 1);
         for (const TQueued &q : m_queued)

@@ -11,13 +11,17 @@
 
 namespace {
 
-struct TSeatTally
+// What the scan counts for a seat: kept small, as millions of records land on thousands of seats at random.
+struct TSeatCount
 {
-    int Count = 0;     // listings (flavour 0), net buys (1) or net sells (2)
-    int Successes = 0; // follow-up successes (flavours 1 and 2)
+    int Count = 0;   // listings (flavour 0), net buys (1) or net sells (2)
+    qint32 Last = 0; // latest record date counted
+};
+
+struct TSeatSums
+{
     double Buy = 0.0;
     double Sell = 0.0;
-    qint32 Last = 0; // latest record date counted
 };
 
 struct TStockTally
@@ -42,19 +46,23 @@ void ShowGrid2(const TStock &stock, const TViewParams &params, int flavour, TStr
         return;
     const int nYyb = stock.YybCount();
     const int nLhb = stock.LhbCount();
-    std::vector<TSeatTally> tally(size_t(qMax(0, nYyb)));
+    std::vector<TSeatCount> tally(size_t(qMax(0, nYyb)));
+    std::vector<TSeatSums> sums;           // flavour 0
+    std::vector<int> successes;            // flavours 1 and 2
     const TDayWindow window(params.EndDate, 0, params.Days);
     const TLhbRecord *recs = stock.LhbRecords();
 
     if (flavour == 0) {
+        sums.resize(tally.size());
         for (int i = 0; i < nLhb; ++i) {
             const TLhbRecord &r = recs[i];
             if (stock.ValidRecord(r) && window.Contains(r.Date)) {
-                TSeatTally &t = tally[size_t(r.yId)];
+                TSeatCount &t = tally[size_t(r.yId)];
                 ++t.Count;
-                t.Buy += r.Buy;
-                t.Sell += r.Sell;
                 t.Last = qMax(t.Last, r.Date);
+                TSeatSums &m = sums[size_t(r.yId)];
+                m.Buy += r.Buy;
+                m.Sell += r.Sell;
             }
             progress(0, nLhb - 1, i);
         }
@@ -66,7 +74,7 @@ void ShowGrid2(const TStock &stock, const TViewParams &params, int flavour, TStr
         for (int i = 0; i < nLhb; ++i) {
             const TLhbRecord &r = recs[i];
             if (stock.ValidRecord(r) && window.Contains(r.Date) && (flavour == 1 ? r.Buy > r.Sell : r.Sell > r.Buy)) {
-                TSeatTally &t = tally[size_t(r.yId)];
+                TSeatCount &t = tally[size_t(r.yId)];
                 ++t.Count;
                 t.Last = qMax(t.Last, r.Date);
                 tests.Add(r, flavour == 1);
@@ -76,8 +84,7 @@ void ShowGrid2(const TStock &stock, const TViewParams &params, int flavour, TStr
         progress.Stretch(250, 950);
         std::vector<int> buys(tally.size(), 0), sells(tally.size(), 0);
         tests.Run(buys, sells, progress);
-        for (size_t y = 0; y < tally.size(); ++y)
-            tally[y].Successes = flavour == 1 ? buys[y] : sells[y];
+        successes = flavour == 1 ? std::move(buys) : std::move(sells);
         progress.Stretch(950, TProgress::Whole);
     }
 
@@ -91,17 +98,18 @@ void ShowGrid2(const TStock &stock, const TViewParams &params, int flavour, TStr
     const std::vector<QString> &names = stock.YybNames();
     int row = 1;
     for (int j = 0; j < nYyb; ++j) {
-        const TSeatTally &t = tally[size_t(j)];
+        const TSeatCount &t = tally[size_t(j)];
         if (t.Count > 0) {
             grid.SetCell(0, row, Blank());
             grid.SetCell(1, row, StripText(names[size_t(j)]));
             grid.SetCell(2, row, QString::number(t.Count));
             if (flavour == 0) {
-                grid.SetCell(3, row, Fmt2(t.Buy));
-                grid.SetCell(4, row, Fmt2(t.Sell));
+                grid.SetCell(3, row, Fmt2(sums[size_t(j)].Buy));
+                grid.SetCell(4, row, Fmt2(sums[size_t(j)].Sell));
             } else {
-                grid.SetCell(3, row, QString::number(t.Successes));
-                grid.SetCell(4, row, Fmt2(double(qint64(t.Successes) * 100) / t.Count));
+                const int won = successes[size_t(j)];
+                grid.SetCell(3, row, QString::number(won));
+                grid.SetCell(4, row, Fmt2(double(qint64(won) * 100) / t.Count));
             }
             grid.SetCell(5, row, FormatYmd(t.Last));
             ++row;
