@@ -6,9 +6,13 @@
 #include "app/Json.h"
 #include "data/Dates.h"
 #include "data/Stock.h"
+#include "data/RecordGroups.h"
+#include "views/ActiveStocks.h"
+#include "views/DailyList.h"
 #include "views/DetailDays.h"
 #include "views/LeadingSeats.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -49,6 +53,7 @@ private:
     const QDate end{2024, 3, 15}; // a Friday
 
 private slots:
+    void drillDownsSameThroughRecordGroups();
     void windowBounds_data();
     void windowBounds();
     void activeSeats();
@@ -461,6 +466,61 @@ void TestLeadingSeats::reportArguments()
     QTextStream out(&outText), err(&errText);
     QCOMPARE(RunReport(QStringList{"--end", "2024-03-15"} + args, out, err), exitCode);
     QCOMPARE(exitCode == 0 ? outText : errText, output);
+}
+
+// The drill-downs read one seat's or one stock's records through the store's record groups once they
+// are asked for often enough; the rows are the same as from a pass over all records, also after the
+// records change under the same size.
+void TestLeadingSeats::drillDownsSameThroughRecordGroups()
+{
+    TFixture fx;
+    for (int c = 0; c < 12; ++c)
+        fx.AddStock(QStringLiteral("60%1").arg(c, 4, 10, QChar(u'0')), QStringLiteral("某股"));
+    for (int y = 0; y < 7; ++y)
+        fx.AddSeat(QStringLiteral("营业部%1").arg(y));
+    QRandomGenerator rng(11);
+    for (int i = 0; i < 900; ++i)
+        fx.AddRecord(int(rng.bounded(12)), int(rng.bounded(7)), double(rng.bounded(4)) * 100.0,
+                     double(rng.bounded(4)) * 100.0, DateToInt(end.addDays(-qint64(rng.bounded(60)))));
+    fx.AddRecord(3, 99, 5.0, 0.0, DateToInt(end)); // a seat outside the table: in no group, in no row
+    fx.WriteBars(QStringLiteral("600003"), BarsFrom(QDate(2024, 1, 2), std::vector<qint32>(80, 1000)));
+    fx.Load();
+    const TViewParams p{end, 30};
+    auto all = [&] {
+        QStringList out;
+        for (int y = 0; y < 7; ++y) {
+            TStringGrid g = FreshGrid();
+            ShowGrid21(Stock, p, y, 30, g);
+            out << Rows(g);
+            for (int c = 0; c < 12; c += 3) {
+                TStringGrid b = FreshGrid();
+                ShowGrid211(Stock, p, c, y, 30, b);
+                out << Rows(b);
+            }
+        }
+        for (int c = 0; c < 12; ++c) {
+            TStringGrid t = FreshGrid(), b = FreshGrid(), s = FreshGrid();
+            ShowGrid11(Stock, p, c, t, b);
+            ShowGrid31(Stock, p, c, s);
+            out << Rows(t) << Rows(b) << Rows(s);
+        }
+        return out;
+    };
+    QVERIFY(!Stock.RecordsBySeat()); // one request: a pass is cheaper
+    const QStringList passes = all();
+    QVERIFY(Stock.RecordsBySeat() && Stock.RecordsByStock());
+    QCOMPARE(all(), passes);
+
+    // Other records of the same size in place of the image: the groups are made anew.
+    std::vector<TLhbRecord> changed = fx.Records;
+    for (TLhbRecord &r : changed)
+        r.yId = (r.yId + 1) % 7;
+    Stock.Lhb = TMemoryStream(RecordBytes(changed));
+    const QStringList after = all();
+    QVERIFY(after != passes);
+    fx.Records = changed;
+    fx.Load(); // the same records, loaded anew: a pass over them gives the same rows
+    QCOMPARE(all(), after);
 }
 
 QTEST_GUILESS_MAIN(TestLeadingSeats)

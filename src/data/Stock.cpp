@@ -107,6 +107,8 @@ void TStock::LoadAll(const QString &key, const TMVJson &json)
 void TStock::Release()
 {
     m_failures.clear();
+    m_bySeat = TGrouping();
+    m_byStock = TGrouping();
     Code.Clear();
     Finance.Clear();
     Yyb.Clear();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 class TMVJson;
@@ -65,6 +66,11 @@ public:
     const std::vector<QString> &CodeTexts() const;
     const std::vector<QString> &NameTexts() const;
     const std::vector<QString> &YybNames() const;
+    // The disclosure records of each seat (by yId) and of each stock (by cId), in file order. A single
+    // lookup is cheaper as a pass over the records, so the groups are made at the second request for
+    // the images as they are: until then, and for no records, the result is null.
+    const class TRecordGroups *RecordsBySeat() const;
+    const class TRecordGroups *RecordsByStock() const;
 
     // Display texts of the records' GBK fields: up to the first NUL, blanks and control characters stripped.
     QString CodeText(qint32 cId) const;
@@ -95,6 +101,17 @@ private:
     mutable QString m_barPathsSh, m_barPathsSz;
     mutable std::vector<QString> m_codeTexts, m_nameTexts, m_yybNames;
     mutable quint64 m_codeTextsMade = 0, m_yybNamesMade = 0;
+    // The record groups and the image they were made from: a share of its bytes, which cannot change
+    // while shared (a write to the image copies it first), so the same block means the same records.
+    struct TGrouping
+    {
+        QByteArray Image;
+        int Keys = -1;
+        int Requests = 0;
+        std::shared_ptr<class TRecordGroups> Groups;
+    };
+    mutable TGrouping m_bySeat, m_byStock;
+    const TRecordGroups *Grouped(TGrouping &g, int keys, bool bySeat) const;
     static QString LoadKeyPath(const QString &nativePath);
     bool KnownFailure(const QString &path, const QString &key, const TFileStamp &stamp) const;
     void RememberLoad(const QString &path, const QString &key, const TFileStamp &stamp, bool failed) const;

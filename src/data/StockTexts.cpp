@@ -1,6 +1,7 @@
 // The tables' texts decoded once for all rows of a computation, and kept while the tables are unchanged.
 #include "Stock.h"
 
+#include "data/RecordGroups.h"
 #include "text/Gbk.h"
 
 #include <cstring>
@@ -49,4 +50,35 @@ const std::vector<QString> &TStock::YybNames() const
         m_yybNamesMade = table;
     }
     return m_yybNames;
+}
+
+const TRecordGroups *TStock::Grouped(TGrouping &g, int keys, bool bySeat) const
+{
+    // While the share is held, the block cannot be freed and used for another image at the same address.
+    const bool same = g.Image.constData() == Lhb.Data.constData() && g.Image.size() == Lhb.Data.size() && g.Keys == keys;
+    if (!same) {
+        g.Image = Lhb.Data; // shared, not copied
+        g.Keys = keys;
+        g.Requests = 0;
+        g.Groups.reset();
+    }
+    if (!g.Groups && ++g.Requests >= 2 && LhbCount() > 0) {
+        g.Groups = std::make_shared<TRecordGroups>();
+        const TLhbRecord *recs = LhbRecords();
+        if (bySeat)
+            g.Groups->Build(LhbCount(), keys, [recs](int i) { return recs[i].yId; });
+        else
+            g.Groups->Build(LhbCount(), keys, [recs](int i) { return recs[i].cId; });
+    }
+    return g.Groups.get();
+}
+
+const TRecordGroups *TStock::RecordsBySeat() const
+{
+    return Grouped(m_bySeat, YybCount(), true);
+}
+
+const TRecordGroups *TStock::RecordsByStock() const
+{
+    return Grouped(m_byStock, CodeCount(), false);
 }

@@ -3,6 +3,7 @@
 #include "data/Dates.h"
 #include "data/LargePages.h"
 #include "data/Stock.h"
+#include "views/RecordsOf.h"
 #include "text/Gbk.h"
 #include "views/DailyList.h"
 
@@ -161,17 +162,16 @@ void ShowGrid31(const TStock &stock, const TViewParams &params, int cId, TString
     std::vector<qint32> count(size_t(nYyb), 0), lastDate(size_t(nYyb), 0);
     std::vector<double> bought(size_t(nYyb), 0.0), sold(size_t(nYyb), 0.0);
     const TDayWindow window(params.EndDate, 0, params.Days);
-    const TLhbRecord *recs = stock.LhbRecords();
-    for (int i = 0, n = stock.LhbCount(); i < n; ++i) {
-        const TLhbRecord &r = recs[i];
-        if (r.cId == cId && stock.ValidRecord(r) && window.Contains(r.Date)) {
-            const size_t y = size_t(r.yId);
-            ++count[y];
-            bought[y] += r.Buy;
-            sold[y] += r.Sell;
-            lastDate[y] = qMax(lastDate[y], r.Date);
-        }
-    }
+    ForEachRecordOf(stock, stock.RecordsByStock(), cId, [](const TLhbRecord &r, int key) { return r.cId == key; },
+                    [&](const TLhbRecord &r) {
+                        if (stock.ValidRecord(r) && window.Contains(r.Date)) {
+                            const size_t y = size_t(r.yId);
+                            ++count[y];
+                            bought[y] += r.Buy;
+                            sold[y] += r.Sell;
+                            lastDate[y] = qMax(lastDate[y], r.Date);
+                        }
+                    });
     top.SetColCount(6);
     top.SetRowText(0, QStringLiteral("序号,席位名称,上榜次数,区间内买入额,区间内卖出额,最后操作日期"));
     int row = 1;

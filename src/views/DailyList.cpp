@@ -3,6 +3,7 @@
 #include "data/BarCache.h"
 #include "data/Dates.h"
 #include "data/Stock.h"
+#include "views/RecordsOf.h"
 
 #include <cmath>
 #include <vector>
@@ -110,14 +111,13 @@ void ShowGrid11(const TStock &stock, const TViewParams &params, int cId, TString
     const int nYyb = stock.YybCount();
     std::vector<double> bought(size_t(qMax(0, nYyb)), 0.0), sold(size_t(qMax(0, nYyb)), 0.0);
     const TDayWindow window(params.EndDate, 0, params.Days);
-    const TLhbRecord *recs = stock.LhbRecords();
-    for (int i = 0, n = stock.LhbCount(); i < n; ++i) {
-        const TLhbRecord &r = recs[i];
-        if (r.cId == cId && stock.ValidRecord(r) && window.Contains(r.Date)) {
-            bought[size_t(r.yId)] += r.Buy;
-            sold[size_t(r.yId)] += r.Sell;
-        }
-    }
+    ForEachRecordOf(stock, stock.RecordsByStock(), cId, [](const TLhbRecord &r, int key) { return r.cId == key; },
+                    [&](const TLhbRecord &r) {
+                        if (stock.ValidRecord(r) && window.Contains(r.Date)) {
+                            bought[size_t(r.yId)] += r.Buy;
+                            sold[size_t(r.yId)] += r.Sell;
+                        }
+                    });
     top.SetColCount(3);
     top.SetRowText(0, QStringLiteral("序号,席位名称,买入额"));
     bottom.SetColCount(3);

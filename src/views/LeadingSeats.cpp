@@ -6,6 +6,7 @@
 #include "text/Gbk.h"
 #include "views/DailyList.h"
 #include "views/FollowUps.h"
+#include "views/RecordsOf.h"
 
 #include <vector>
 
@@ -128,20 +129,19 @@ void ShowGrid21(const TStock &stock, const TViewParams &params, int yId, int cDa
     const int nCode = stock.CodeCount();
     std::vector<TStockTally> tally(size_t(qMax(0, nCode)));
     const TDayWindow window(params.EndDate, 0, cDay);
-    const TLhbRecord *recs = stock.LhbRecords();
-    for (int i = 0, n = stock.LhbCount(); i < n; ++i) {
-        const TLhbRecord &r = recs[i];
-        if (r.yId == yId && stock.ValidRecord(r) && window.Contains(r.Date)) {
-            TStockTally &t = tally[size_t(r.cId)];
-            ++t.Count;
-            // Equal amounts count as a sell here, unlike the ranking, where they are neither.
-            if (r.Buy > r.Sell)
-                ++t.Buys;
-            else
-                ++t.Sells;
-            t.Last = qMax(t.Last, r.Date);
-        }
-    }
+    ForEachRecordOf(stock, stock.RecordsBySeat(), yId, [](const TLhbRecord &r, int key) { return r.yId == key; },
+                    [&](const TLhbRecord &r) {
+                        if (!stock.ValidRecord(r) || !window.Contains(r.Date))
+                            return;
+                        TStockTally &t = tally[size_t(r.cId)];
+                        ++t.Count;
+                        // Equal amounts count as a sell here, unlike the ranking, where they are neither.
+                        if (r.Buy > r.Sell)
+                            ++t.Buys;
+                        else
+                            ++t.Sells;
+                        t.Last = qMax(t.Last, r.Date);
+                    });
     grid.SetColCount(7);
     grid.SetRowText(0, QStringLiteral("序号,名称,代码,上榜次数,买入次数,卖出次数,最后上榜日期"));
     int row = 1;
@@ -170,15 +170,18 @@ void ShowGrid211(const TStock &stock, const TViewParams &params, int cId, int yI
     grid.SetColCount(6);
     grid.SetRowText(0, QStringLiteral("日期,当日成交额,买入额,卖出额,介入比例,异动方向"));
     const TDayWindow window(params.EndDate, 0, cDay);
-    const TLhbRecord *recs = stock.LhbRecords();
+    // The seat's records or the stock's, whichever are fewer.
+    const TRecordGroups *bySeat = stock.RecordsBySeat(), *byStock = stock.RecordsByStock();
+    const bool seatFewer = !byStock || (bySeat && bySeat->Last(yId) - bySeat->First(yId) <= byStock->Last(cId) - byStock->First(cId));
     // Every row is of the same stock: its bar file is read once, at the first row.
     TBarSeries bars;
     bool barsLoaded = false;
     int row = 1;
-    for (int i = 0, n = stock.LhbCount(); i < n; ++i) {
-        const TLhbRecord &r = recs[i];
+    ForEachRecordOf(stock, seatFewer ? bySeat : byStock, seatFewer ? yId : cId,
+                    [seatFewer](const TLhbRecord &r, int key) { return (seatFewer ? r.yId : r.cId) == key; },
+                    [&](const TLhbRecord &r) {
         if (r.cId != cId || r.yId != yId || !stock.ValidRecord(r) || !window.Contains(r.Date))
-            continue;
+            return;
         if (!barsLoaded) {
             bars.Load(stock, cId);
             barsLoaded = true;
@@ -191,7 +194,7 @@ void ShowGrid211(const TStock &stock, const TViewParams &params, int cId, int yI
         grid.SetCell(4, row, turnover > 0 ? Fmt2((r.Buy + r.Sell) * 100.0 / turnover) : QStringLiteral("0"));
         grid.SetCell(5, row, r.Buy > r.Sell ? QStringLiteral("买入") : QStringLiteral("卖出"));
         ++row;
-    }
+    });
     SortGrid(grid, 0, 1, row - 1, false, true);
     if (row > 1)
         grid.SetRowCount(row);
