@@ -474,31 +474,31 @@ void TestLeadingSeats::reportArguments()
 void TestLeadingSeats::drillDownsSameThroughRecordGroups()
 {
     TFixture fx;
-    for (int c = 0; c < 12; ++c)
+    for (int c = 0; c < 30; ++c)
         fx.AddStock(QStringLiteral("60%1").arg(c, 4, 10, QChar(u'0')), QStringLiteral("某股"));
-    for (int y = 0; y < 7; ++y)
+    for (int y = 0; y < 40; ++y)
         fx.AddSeat(QStringLiteral("营业部%1").arg(y));
     QRandomGenerator rng(11);
-    for (int i = 0; i < 900; ++i)
-        fx.AddRecord(int(rng.bounded(12)), int(rng.bounded(7)), double(rng.bounded(4)) * 100.0,
+    for (int i = 0; i < 1500; ++i)
+        fx.AddRecord(int(rng.bounded(30)), int(rng.bounded(40)), double(rng.bounded(4)) * 100.0,
                      double(rng.bounded(4)) * 100.0, DateToInt(end.addDays(-qint64(rng.bounded(60)))));
-    fx.AddRecord(3, 99, 5.0, 0.0, DateToInt(end)); // a seat outside the table: in no group, in no row
+    fx.AddRecord(3, 999, 5.0, 0.0, DateToInt(end)); // a seat outside the table: in no group, in no row
     fx.WriteBars(QStringLiteral("600003"), BarsFrom(QDate(2024, 1, 2), std::vector<qint32>(80, 1000)));
     fx.Load();
     const TViewParams p{end, 30};
     auto all = [&] {
         QStringList out;
-        for (int y = 0; y < 7; ++y) {
+        for (int y = 0; y < 40; ++y) {
             TStringGrid g = FreshGrid();
             ShowGrid21(Stock, p, y, 30, g);
             out << Rows(g);
-            for (int c = 0; c < 12; c += 3) {
+            for (int c = 0; c < 30; c += 3) {
                 TStringGrid b = FreshGrid();
                 ShowGrid211(Stock, p, c, y, 30, b);
                 out << Rows(b);
             }
         }
-        for (int c = 0; c < 12; ++c) {
+        for (int c = 0; c < 30; ++c) {
             TStringGrid t = FreshGrid(), b = FreshGrid(), s = FreshGrid();
             ShowGrid11(Stock, p, c, t, b);
             ShowGrid31(Stock, p, c, s);
@@ -514,7 +514,7 @@ void TestLeadingSeats::drillDownsSameThroughRecordGroups()
     // Other records of the same size in place of the image: the groups are made anew.
     std::vector<TLhbRecord> changed = fx.Records;
     for (TLhbRecord &r : changed)
-        r.yId = (r.yId + 1) % 7;
+        r.yId = (r.yId + 1) % 40;
     Stock.Lhb = TMemoryStream(RecordBytes(changed));
     const QStringList after = all();
     QVERIFY(after != passes);

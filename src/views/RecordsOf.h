@@ -5,12 +5,14 @@
 #include "data/RecordGroups.h"
 #include "data/Stock.h"
 
-// Calls visit(record) for every record whose key is key: match(record, key) says so in a pass.
+// Calls visit(record) for every record whose key is key: match(record, key) says so in a pass. A group of
+// more than a sixteenth of the records is read by the pass too: records spread over the whole image are
+// read faster in their order than one by one.
 template <typename Match, typename Visit>
 void ForEachRecordOf(const TStock &stock, const TRecordGroups *groups, int key, Match match, Visit visit)
 {
     const TLhbRecord *recs = stock.LhbRecords();
-    if (groups) {
+    if (groups && (groups->Last(key) - groups->First(key)) * 16 < stock.LhbCount()) {
         for (const qint32 *p = groups->First(key), *end = groups->Last(key); p != end; ++p)
             visit(recs[*p]);
         return;
