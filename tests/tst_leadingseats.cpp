@@ -486,41 +486,54 @@ void TestLeadingSeats::drillDownsSameThroughRecordGroups()
     fx.WriteBars(QStringLiteral("600003"), BarsFrom(QDate(2024, 1, 2), std::vector<qint32>(80, 1000)));
     fx.Load();
     const TViewParams p{end, 30};
-    auto all = [&] {
+    // passes: each drill-down on freshly loaded images, whose first request is answered by a pass.
+    auto all = [&](bool passes) {
+        auto fresh = [&] {
+            if (passes) {
+                Stock.Release();
+                Stock.LoadAll(fx.Key(), Json);
+            }
+        };
         QStringList out;
         for (int y = 0; y < 40; ++y) {
             TStringGrid g = FreshGrid();
+            fresh();
             ShowGrid21(Stock, p, y, 30, g);
             out << Rows(g);
             for (int c = 0; c < 30; c += 3) {
                 TStringGrid b = FreshGrid();
+                fresh();
                 ShowGrid211(Stock, p, c, y, 30, b);
                 out << Rows(b);
             }
         }
         for (int c = 0; c < 30; ++c) {
             TStringGrid t = FreshGrid(), b = FreshGrid(), s = FreshGrid();
+            fresh();
             ShowGrid11(Stock, p, c, t, b);
+            fresh();
             ShowGrid31(Stock, p, c, s);
             out << Rows(t) << Rows(b) << Rows(s);
         }
         return out;
     };
+    const QStringList passes = all(true);
     QVERIFY(!Stock.RecordsBySeat()); // one request: a pass is cheaper
-    const QStringList passes = all();
+    QCOMPARE(all(false), passes);
     QVERIFY(Stock.RecordsBySeat() && Stock.RecordsByStock());
-    QCOMPARE(all(), passes);
+    QCOMPARE(all(false), passes);
 
     // Other records of the same size in place of the image: the groups are made anew.
     std::vector<TLhbRecord> changed = fx.Records;
     for (TLhbRecord &r : changed)
         r.yId = (r.yId + 1) % 40;
     Stock.Lhb = TMemoryStream(RecordBytes(changed));
-    const QStringList after = all();
+    all(false);
+    const QStringList after = all(false);
     QVERIFY(after != passes);
     fx.Records = changed;
-    fx.Load(); // the same records, loaded anew: a pass over them gives the same rows
-    QCOMPARE(all(), after);
+    fx.WriteTables();
+    QCOMPARE(all(true), after);
 }
 
 QTEST_GUILESS_MAIN(TestLeadingSeats)
