@@ -52,7 +52,8 @@ std::vector<double> ValuesAtRanks(std::vector<double> &values, const std::vector
     // Spread the values over buckets of equal width by value: the bucket of a value never decreases as
     // the value grows, so a rank falls in the bucket where the running count passes it, and only the
     // few buckets that hold a wanted rank are ordered.
-    const auto bucketOf = [min, scale](double x) { return std::min(BucketCount - 1, int((x - min) * scale)); };
+    // A structured binding cannot be captured before C++20: its value is.
+    const auto bucketOf = [low = min, scale](double x) { return std::min(BucketCount - 1, int((x - low) * scale)); };
     std::vector<std::size_t> below(BucketCount + 1, 0);
     for (double x : values)
         ++below[size_t(bucketOf(x)) + 1];
