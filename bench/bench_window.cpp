@@ -1,8 +1,9 @@
 // Times the seat analysis window on a data set: each mode's click (the computation, filling the grids and
-// the drill-downs of the first row), the same view computed alone on a bare grid, and the drawing of the
-// window afterwards. Mode 2 in its three flavours (the flavour chosen, then " 计算 "), mode 4 with the
-// thirty most listed seats watched, mode 6 with a scheme over the day count showing buy successes. Run in
-// the folder of a data set with QT_QPA_PLATFORM=offscreen (bench/run.sh does).
+// the drill-downs of the first row), the same view computed alone on a bare grid, the drawing of the
+// window afterwards, and how often the gauge let the window repaint during a click. Mode 2 in its three
+// flavours (the flavour chosen, then " 计算 "), mode 4 with the thirty most listed seats watched, mode 6
+// with a scheme over the day count showing buy successes. Run in the folder of a data set with
+// QT_QPA_PLATFORM=offscreen (bench/run.sh does).
 #include "BenchCommon.h"
 
 #include "app/Config.h"
@@ -102,7 +103,7 @@ int main(int argc, char **argv)
                 s.view(l, b);
             });
             double draw = 0;
-            std::vector<double> draws;
+            const int pumpsBefore = SkinKit.PumpCount;
             const double click = bench::Median(3, [&] {
                 if (s.flavour < 0) {
                     lhb->ModeButton(s.mode)->click();
@@ -113,12 +114,13 @@ int main(int argc, char **argv)
                     lhb->ModeButton(10)->click();
                 }
             });
+            const int pumps = SkinKit.PumpCount - pumpsBefore;
             draw = bench::Median(3, [&] {
                 lhb->repaint();
                 lhb->grab();
             });
-            std::printf("%-20s %4d d %9.1f %9.1f %9.1f %9.1f   (%d rows)\n", s.name, days, click, view, click - view, draw,
-                        lhb->GridLeft->Grid.RowCount() - 1);
+            std::printf("%-20s %4d d %9.1f %9.1f %9.1f %9.1f   (%d rows, %.1f repaints a click)\n", s.name, days, click,
+                        view, click - view, draw, lhb->GridLeft->Grid.RowCount() - 1, pumps / 3.0);
             std::fflush(stdout);
         }
         // Drilling down: a click on the second row of the left grid in mode 2.
