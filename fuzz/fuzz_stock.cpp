@@ -15,6 +15,7 @@
 #include "kit/CellStyle.h"
 #include "kit/Grid.h"
 #include "views/LhbSettings.h"
+#include "views/SeatStudy.h"
 
 #include <QDir>
 #include <QFile>
@@ -156,8 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!notFound.isEmpty())
                 FUZZ_CHECK((notFound == firstCode && Stock.CodeIndex(firstCode) < 0)
                            || (notFound == firstSeat && Stock.YybIndex(firstSeat) < 0));
+            // The seat study lists one row per horizon, whatever the tables hold.
+            const int rows = view.Name == u"22" ? qMax(limit, StudyPathBars) : limit;
             for (const TStringGrid *g : {&grids.Left, &grids.Top, &grids.Bottom})
-                CheckGrid(*g, limit);
+                CheckGrid(*g, rows);
         }
     }
     return 0;
