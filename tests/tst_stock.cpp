@@ -46,6 +46,7 @@ private slots:
     void barCacheFollowsTheFile();
     void barCacheDropsTheLeastRecentlyUsed();
     void newestBarsAreKeptByThemselves();
+    void searchOnFromAnEarlierAnswer();
     void madeFromTheTablesAsTheyAre();
     void dates();
     void validDatesAsTheCalendarHasThem();
@@ -608,6 +609,31 @@ void TestStock::newestBarsAreKeptByThemselves()
 
 // Bar file names and decoded texts are made once for the tables as they are: a table replaced by another
 // of the same size, or other folders, give new ones.
+// A search that starts where the answer for an earlier date was finds what a search from the first bar
+// finds, over runs of equal dates, gaps, and keys before, between and after the bars.
+void TestStock::searchOnFromAnEarlierAnswer()
+{
+    QRandomGenerator rng(3);
+    for (int round = 0; round < 300; ++round) {
+        TBarColumns c;
+        qint32 d = 20200101;
+        const int n = int(rng.bounded(60));
+        for (int i = 0; i < n; ++i) {
+            d += int(rng.bounded(3)) * int(rng.bounded(4)); // steps of 0 too: equal reaches
+            c.Reach.push_back(d);
+            c.Close.push_back(0);
+        }
+        qint32 key = 20200100;
+        qint64 from = 0;
+        for (int step = 0; step < 40; ++step) {
+            key += int(rng.bounded(6));
+            const qint64 found = c.FirstAfter(key, from);
+            QCOMPARE(found, c.FirstAfter(key));
+            from = found;
+        }
+    }
+}
+
 void TestStock::madeFromTheTablesAsTheyAre()
 {
     TFixture fx;

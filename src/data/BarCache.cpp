@@ -31,6 +31,19 @@ qint64 TBarColumns::FirstAfter(qint32 key) const
     return qint64(std::upper_bound(Reach.begin(), Reach.end(), key) - Reach.begin());
 }
 
+qint64 TBarColumns::FirstAfter(qint32 key, qint64 from) const
+{
+    const qint64 n = qint64(Reach.size());
+    qint64 lo = from, hi = from, step = 1; // every bar before lo is dated key or earlier
+    while (hi < n && Reach[size_t(hi)] <= key) {
+        lo = hi + 1;
+        hi = lo + step;
+        step *= 2;
+    }
+    hi = qMin(hi, n);
+    return qint64(std::upper_bound(Reach.begin() + lo, Reach.begin() + hi, key) - Reach.begin());
+}
+
 qint64 TBarColumns::Bytes() const
 {
     return qint64(sizeof(TBarColumns)) + qint64(Reach.capacity() + Close.capacity()) * qint64(sizeof(qint32)) + 64;
@@ -116,8 +129,12 @@ std::shared_ptr<const TBarColumns> TBarCache::Read(const QByteArray &path, const
     else
         columns = std::make_shared<TBarColumns>();
     columns->Stamp = file.Stamp();
-    columns->Reach.resize(size_t(n));
-    columns->Close.resize(size_t(n));
+    columns->Whole = true;
+    // Filled by appending, so that the columns are written once, not zeroed first.
+    columns->Reach.clear();
+    columns->Close.clear();
+    columns->Reach.reserve(size_t(n));
+    columns->Close.reserve(size_t(n));
     const char *p = m_buffer.data();
     qint32 reach = 0;
     for (qint64 i = 0; i < n; ++i, p += sizeof(TDayBar)) {
@@ -125,8 +142,8 @@ std::shared_ptr<const TBarColumns> TBarCache::Read(const QByteArray &path, const
         std::memcpy(&date, p + offsetof(TDayBar, Date), sizeof date);
         std::memcpy(&close, p + offsetof(TDayBar, Close), sizeof close);
         reach = i == 0 ? date : qMax(reach, date);
-        columns->Reach[size_t(i)] = reach;
-        columns->Close[size_t(i)] = close;
+        columns->Reach.push_back(reach);
+        columns->Close.push_back(close);
     }
     if (n > 0) {
         columns->Newest = BarAt(m_buffer.data(), n - 1);

@@ -32,6 +32,9 @@ struct TBarColumns
     qint32 Count() const { return qint32(Close.size()); }
     // The index of the first bar dated after key, or Count().
     qint64 FirstAfter(qint32 key) const;
+    // The same, knowing that no bar before from is dated after key: a search forward from there, in
+    // steps that double, as the records of a stock usually come in date order.
+    qint64 FirstAfter(qint32 key, qint64 from) const;
     qint64 Bytes() const;
 };
 

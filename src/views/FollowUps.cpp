@@ -58,11 +58,16 @@ void TFollowUpTests::Run(std::vector<int> &buySuccesses, std::vector<int> &sellS
         // The records of one day of a stock usually follow each other: each distinct date is answered
         // once, and again only when another date came between.
         qint32 lastDate = std::numeric_limits<qint32>::min();
+        qint64 lastLater = 0; // the first bar after lastDate
         bool buyOk = true, sellOk = true; // no bars: zero closes, a success both ways
         for (qint64 k = lo; k < hi; ++k) {
             const TTest &t = tests[size_t(k)];
             if (t.Date != lastDate && n > 0) {
-                const qint64 later = t.Date > 9999999 ? columns->FirstAfter(t.Date) : 0;
+                // A later date than the last one searches on from where that one was found.
+                lastLater = t.Date <= 9999999 ? 0
+                    : t.Date > lastDate       ? columns->FirstAfter(t.Date, lastLater)
+                                              : columns->FirstAfter(t.Date);
+                const qint64 later = lastLater;
                 const auto firstAfter = [later](qint32) { return later; };
                 TFollowUp f;
                 f.c0 = columns->Close[size_t(ResolveBarIndex(n, t.Date, 0, firstAfter))];
