@@ -48,6 +48,30 @@ TResult RunOnce(const std::vector<std::string> &args)
     return r;
 }
 
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
+long DaysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+}
+
+std::string YmdOfDays(long z)
+{
+    z += 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long doe = z - era * 146097;
+    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long mp = (5 * doy + 2) / 153;
+    const long d = doy - (153 * mp + 2) / 5 + 1;
+    const long m = mp < 10 ? mp + 3 : mp - 9;
+    const long y = yoe + era * 400 + (m <= 2);
+    return std::to_string(y * 10000 + m * 100 + d);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -64,8 +88,12 @@ int main(int argc, char **argv)
         double target;
     };
     std::vector<TCase> cases;
+    const long endDay = DaysFromCivil(std::stoi(end.substr(0, 4)), std::stoi(end.substr(5, 2)), std::stoi(end.substr(8, 2)));
     for (const char *days : {"7", "365", "3650"}) {
         const std::string d = days;
+        // The seat filter's period is its scheme's: a custom range of the same days, ending on the end date.
+        const std::string scheme = R"({"1":{"5":true,"6":)" + YmdOfDays(endDay - std::stol(d) + 1) + R"(,"7":)"
+            + YmdOfDays(endDay) + R"(},"2":{"0":true,"3":true},"3":{}})";
         const bool ten = d == "3650";
         cases.push_back({"1 (daily list)", {"--days", d, "1"}, 200});
         cases.push_back({"2 flavour 0", {"--days", d, "2"}, 200});
@@ -74,9 +102,7 @@ int main(int argc, char **argv)
         cases.push_back({"3 (active stocks)", {"--days", d, "3"}, 200});
         cases.push_back({"4 (3 watched seats)", {"--days", d, "--attention", "0,1,2", "4"}, 200});
         cases.push_back({"7 (net buying)", {"--days", d, "7"}, 200});
-        cases.push_back({"6 (buy successes)", {"--days", d, "--scheme",
-                                               R"({"1":{"4":true},"2":{"0":true,"3":true},"3":{}})", "6"},
-                         ten ? 300. : 0});
+        cases.push_back({"6 (buy successes)", {"--days", d, "--scheme", scheme, "6"}, ten ? 300. : 0});
     }
     cases.push_back({"5 (end date)", {"5"}, 200});
     std::printf("%-28s %6s %9s %9s %9s\n", "lhb-report VIEW", "days", "ms", "target", "peak MB");
