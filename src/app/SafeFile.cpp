@@ -1,0 +1,147 @@
+#include "SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace SafeFile {
+
+namespace {
+
+std::filesystem::path FsPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+QString RandomPart()
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString s;
+    for (int i = 0; i < 8; ++i)
+        s += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet - 1))]);
+    return s;
+}
+
+} // namespace
+
+bool IsLink(const QString &path)
+{
+    std::error_code ec;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(FsPath(path), ec));
+}
+
+QString CheckTarget(const QString &path)
+{
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::symlink_status(FsPath(path), ec);
+    if (st.type() == std::filesystem::file_type::not_found)
+        return QString();
+    if (ec)
+        return QStringLiteral("it cannot be looked at: %1").arg(QString::fromLocal8Bit(ec.message().c_str()));
+    if (std::filesystem::is_symlink(st))
+        return QStringLiteral("it is a symbolic link, and no file is written through a link");
+    if (!std::filesystem::is_regular_file(st))
+        return QStringLiteral("it is not a file");
+    return QString();
+}
+
+bool CreateTemp(const QString &target, QFile &file, QString &error)
+{
+    const QFileInfo info(target);
+    const QDir dir(info.path());
+    // Exclusive creation fails on any existing name, a dangling link too; a fresh name is tried then.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        file.setFileName(dir.filePath(u'.' + info.fileName() + u'.' + RandomPart() + QStringLiteral(".part")));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(FsPath(file.fileName()), ec)))
+            break; // not a taken name: the folder refuses
+    }
+    error = QStringLiteral("cannot create a temporary file beside %1: %2")
+                .arg(QDir::toNativeSeparators(target), file.errorString());
+    return false;
+}
+
+bool Replace(const QString &from, const QString &to, QString &error)
+{
+    std::error_code ec;
+    std::filesystem::rename(FsPath(from), FsPath(to), ec);
+    if (ec)
+        error = QString::fromLocal8Bit(ec.message().c_str());
+    return !ec;
+}
+
+bool Sync(QFile &file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+bool SetPermissions(QFile &file, QFileDevice::Permissions permissions)
+{
+#ifdef Q_OS_WIN
+    return file.setPermissions(permissions);
+#else
+    mode_t mode = 0;
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
+    for (const auto &b : bits)
+        if (permissions & b.first)
+            mode |= b.second;
+    return ::fchmod(file.handle(), mode) == 0;
+#endif
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes, QString &error, QFileDevice::Permissions permissions)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString refused = CheckTarget(path);
+    if (!refused.isEmpty()) {
+        error = QStringLiteral("cannot write %1: %2").arg(shown, refused);
+        return false;
+    }
+    QFile f;
+    if (!CreateTemp(path, f, error))
+        return false;
+    QString why;
+    if (f.write(bytes) != bytes.size() || !Sync(f))
+        why = f.errorString();
+    else if (permissions != QFileDevice::Permissions() && !SetPermissions(f, permissions))
+        why = QStringLiteral("cannot set its permissions");
+    f.close();
+    if (why.isEmpty() && f.error() != QFileDevice::NoError)
+        why = f.errorString();
+    if (why.isEmpty() && !Replace(f.fileName(), path, why))
+        why = QStringLiteral("cannot rename the temporary over it: ") + why;
+    if (!why.isEmpty()) {
+        QFile::remove(f.fileName());
+        error = QStringLiteral("cannot write %1: %2").arg(shown, why);
+        return false;
+    }
+    return true;
+}
+
+} // namespace SafeFile
