@@ -18,5 +18,8 @@ QByteArray BuildUpdateBatch(const TUpdatePaths &p, bool isStart);
 // over S keeping T's time and mode, starts S from its folder when asked, and deletes itself. Every path
 // is single-quoted, so no character of a path can break out of its word.
 QByteArray BuildUpdateShell(const TUpdatePaths &p, bool isStart, qint64 waitPid);
+// The lock a running download program holds, relative to its working directory (a QLockFile, which
+// also holds an advisory lock on it while locked).
+QString DownloadLockPath();
 // A text as one single-quoted shell word.
 QString ShellQuote(const QString &s);
