@@ -82,6 +82,18 @@ void THttpConnection::Drop()
     deleteLater();
 }
 
+bool THttpConnection::Idle() const
+{
+    return m_state == TState::Idle && m_in.isEmpty() && m_socket->bytesAvailable() == 0 && !m_gone;
+}
+
+void THttpConnection::GiveWay()
+{
+    m_state = TState::Closing;
+    m_socket->disconnectFromHost();
+    Arm(m_server->Limits().StallMs);
+}
+
 void THttpConnection::Refuse()
 {
     m_state = TState::Head; // no longer idle, so it is not chosen to give way

@@ -18,10 +18,15 @@ public:
     ~THttpConnection() override;
 
     // Waiting for a request, with no byte of one received: such a connection may give way to a new one.
-    bool Idle() const { return m_state == TState::Idle && m_in.isEmpty(); }
+    bool Idle() const;
+    // Closing after its last answer: it no longer takes a place under the cap.
+    bool Closing() const { return m_state == TState::Closing || m_gone; }
     qint64 IdleSince() const { return m_idleSince; }
     // Answers 503 and closes: the server is at its connection cap.
     void Refuse();
+    // Closes an idle connection to make room for another: a plain close, which an HTTP client that
+    // keeps connections expects at any time between requests.
+    void GiveWay();
     // Drops the connection at once.
     void Drop();
 

@@ -69,8 +69,10 @@ public:
 
     void SetLimits(const THttpLimits &limits);
     const THttpLimits &Limits() const { return m_limits; }
-    // The connection cap in force: the configured one, lowered to fit the process's descriptor limit.
+    // The cap of serving connections in force: the configured one, lowered to fit the process's
+    // descriptor limit.
     int MaxConnections() const { return m_maxConnections; }
+    // Open connections, those closing after their last answer included.
     int Connections() const { return int(m_connections.size()); }
 
     static QByteArray Reason(int status);
@@ -78,13 +80,16 @@ public:
 private:
     friend class THttpConnection;
     void Accept();
+    void Resume();
     void Forget(THttpConnection *c);
     THttpResponse Handle(const THttpRequest &request) { return m_handler(request); }
 
     THandler m_handler;
     THttpLimits m_limits;
-    int m_maxConnections = 0;
+    int m_maxConnections = 0; // connections that serve
+    int m_maxTotal = 0;       // with those closing
     QTcpServer *m_tcp = nullptr;
     QList<THttpConnection *> m_connections;
-    bool m_paused = false;
+    bool m_acceptFailed = false; // accepting paused after a failure, for a moment
+    bool m_full = false;         // accepting paused at the total
 };
