@@ -73,6 +73,8 @@ TFormDownload::TFormDownload(const QUrl &address, QWidget *parent) : QDialog(par
     connect(&Engine, &TDownloader::StageChanged, this, &TFormDownload::OnStage);
     connect(&Engine, &TDownloader::Planned, this, &TFormDownload::OnPlanned);
     connect(&Engine, &TDownloader::Progress, this, &TFormDownload::OnProgress);
+    m_tick.setInterval(250);
+    connect(&m_tick, &QTimer::timeout, this, &TFormDownload::ShowAmount);
     SetButtons();
 }
 
@@ -112,6 +114,8 @@ void TFormDownload::Start()
     m_fetch = 0;
     m_samples.clear();
     m_lastShown = -1;
+    m_done = m_total = 0;
+    m_counting = false;
     Gauge->setRange(0, 0); // busy until the amount is known
     LabelStage->setText(QStringLiteral("正在连接更新服务器……"));
     LabelAmount->clear();
@@ -120,6 +124,8 @@ void TFormDownload::Start()
     // The window is shown before the run begins; the run keeps it responsive while it waits.
     QTimer::singleShot(0, this, [this] {
         m_result = Engine.Run(m_address);
+        m_tick.stop();
+        m_counting = false;
         m_state = m_result.Ok() ? TState::Done : TState::Failed;
         ShowEnd();
         emit Finished();
@@ -156,27 +162,38 @@ void TFormDownload::OnPlanned(int fetch, int total, qint64 bytes)
     m_fetch = fetch;
     Gauge->setRange(0, 1000);
     Gauge->setValue(0);
-    if (fetch > 0)
-        LabelDetail->setText(QStringLiteral("共 %1 个文件，需更新 %2 个，%3").arg(total).arg(fetch).arg(SizeText(bytes)));
+    if (fetch == 0)
+        return;
+    LabelDetail->setText(QStringLiteral("共 %1 个文件，需更新 %2 个，%3").arg(total).arg(fetch).arg(SizeText(bytes)));
     m_clock.start();
+    m_counting = true;
+    m_tick.start();
     OnProgress(0, bytes);
 }
 
 void TFormDownload::OnProgress(qint64 done, qint64 total)
 {
+    m_done = done;
+    m_total = total;
     Gauge->setValue(total > 0 ? int(done * 1000 / total) : 0);
-    const qint64 now = m_clock.isValid() ? m_clock.elapsed() : 0;
-    m_samples.append({now, done});
+    // The texts change a few times a second, not at every piece that arrives.
+    if (m_lastShown < 0 || m_clock.elapsed() - m_lastShown >= 200 || done >= total)
+        ShowAmount();
+}
+
+void TFormDownload::ShowAmount()
+{
+    if (!m_counting)
+        return;
+    const qint64 now = m_clock.elapsed();
+    m_samples.append({now, m_done});
     while (m_samples.size() > 2 && now - m_samples.first().first > 3000)
         m_samples.removeFirst();
-    // The texts change a few times a second, not at every piece that arrives.
-    if (m_lastShown >= 0 && now - m_lastShown < 200 && done < total)
-        return;
     m_lastShown = now;
     const qint64 span = now - m_samples.first().first;
-    const qint64 moved = done - m_samples.first().second;
+    const qint64 moved = m_done - m_samples.first().second;
     const QString speed = span > 0 ? SizeText(moved * 1000 / span) + QStringLiteral("/s") : QStringLiteral("—");
-    LabelAmount->setText(QStringLiteral("%1 / %2    %3").arg(SizeText(done), SizeText(total), speed));
+    LabelAmount->setText(QStringLiteral("%1 / %2    %3").arg(SizeText(m_done), SizeText(m_total), speed));
 }
 
 void TFormDownload::ShowEnd()
@@ -192,7 +209,7 @@ void TFormDownload::ShowEnd()
             LabelStage->setText(QStringLiteral("更新完成：更新了 %1 个文件。").arg(m_result.Updated));
             LabelAmount->setText(QStringLiteral("共 %1，用时 %2").arg(SizeText(m_result.Bytes), Duration(m_result.Ms)));
         }
-        LabelDetail->setText(m_result.DataReplaced > 0 ? QStringLiteral("正在运行的客户端在重新启动后使用新数据。")
+        LabelDetail->setText(m_result.DataReplaced > 0 ? QStringLiteral("客户端若正在运行，新数据在它重新启动后生效。")
                                                        : QString());
     } else {
         const bool unchanged = m_result.Failure != F::Local || m_result.Error.endsWith(QStringLiteral("nothing was changed"));
@@ -200,8 +217,7 @@ void TFormDownload::ShowEnd()
                             + (unchanged ? QStringLiteral("数据未作任何改动。") : QString()));
         LabelAmount->clear();
         LabelDetail->setText(m_result.Failure == F::Cancelled ? QString() : m_result.Error);
-        if (m_result.Failure == F::Cancelled)
-            Gauge->setValue(0);
+        Gauge->setValue(0);
     }
     SetButtons();
 }

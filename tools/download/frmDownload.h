@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QPair>
+#include <QTimer>
 #include <QUrl>
 
 class QLabel;
@@ -52,6 +53,8 @@ private:
     void OnStage(TDownloader::TStage stage, int index, int count, const QString &path);
     void OnPlanned(int fetch, int total, qint64 bytes);
     void OnProgress(qint64 done, qint64 total);
+    // The amount and the speed over the last seconds, also while nothing arrives.
+    void ShowAmount();
     void ShowEnd();
     void SetButtons();
 
@@ -63,4 +66,7 @@ private:
     QElapsedTimer m_clock;                   // since the download began
     QList<QPair<qint64, qint64>> m_samples;  // (ms, bytes) of the last seconds, for the speed
     qint64 m_lastShown = -1;
+    qint64 m_done = 0, m_total = 0;
+    bool m_counting = false; // bytes are being fetched
+    QTimer m_tick;
 };
