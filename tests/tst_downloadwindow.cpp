@@ -91,6 +91,8 @@ private:
     // m_stall is set, and every request gets 503 while m_fail is.
     void ServeOffer(TFakeGateway &fake);
     std::unique_ptr<TFormDownload> Window(const QString &url);
+    // A window on a stand-in whose lhb.dat stalls half way; none when the stand-in cannot listen.
+    std::unique_ptr<TFormDownload> StalledWindow(TFakeGateway &fake);
 
     QTemporaryDir m_root;
     std::unique_ptr<QTemporaryDir> m_work;
@@ -150,6 +152,13 @@ std::unique_ptr<TFormDownload> TestDownloadWindow::Window(const QString &url)
     return w;
 }
 
+std::unique_ptr<TFormDownload> TestDownloadWindow::StalledWindow(TFakeGateway &fake)
+{
+    m_stall = true;
+    ServeOffer(fake);
+    return fake.Listen() ? Window(fake.UpdateUrl()) : nullptr;
+}
+
 void TestDownloadWindow::ServeOffer(TFakeGateway &fake)
 {
     TUpdateManifest m;
@@ -206,11 +215,9 @@ void TestDownloadWindow::updateThenUpToDate()
 void TestDownloadWindow::downloadingThenCancel()
 {
     const QMap<QString, QByteArray> before = Files(m_work->path());
-    m_stall = true;
     TFakeGateway fake;
-    ServeOffer(fake);
-    QVERIFY(fake.Listen());
-    auto w = Window(fake.UpdateUrl());
+    auto w = StalledWindow(fake);
+    QVERIFY(w);
     // The run waits for the network in its own event loop, as the window does for a user: what the
     // user sees half way is looked at, and the cancel clicked, from within it.
     QString stage, amount;
@@ -322,11 +329,9 @@ void TestDownloadWindow::retryAfterFailure()
 void TestDownloadWindow::closeWhileRunning()
 {
     const QMap<QString, QByteArray> before = Files(m_work->path());
-    m_stall = true;
     TFakeGateway fake;
-    ServeOffer(fake);
-    QVERIFY(fake.Listen());
-    auto w = Window(fake.UpdateUrl());
+    auto w = StalledWindow(fake);
+    QVERIFY(w);
     bool stillShown = false;
     // Closing cancels the update first; the window goes once the run has ended, the set as it was.
     WhenHalfWay(w.get(), [&] {
