@@ -1,0 +1,117 @@
+#include "ExportParsers.h"
+
+#include "import/ParseKinds.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// The code a file's name gives: the one run of exactly six digits in its base name.
+QString CodeOfFileName(const QString &file)
+{
+    static const QRegularExpression six(QStringLiteral("(?<![0-9])[0-9]{6}(?![0-9])"));
+    const QString base = QFileInfo(file).completeBaseName();
+    QRegularExpressionMatchIterator it = six.globalMatch(base);
+    QString code;
+    int count = 0;
+    while (it.hasNext()) {
+        code = it.next().captured();
+        ++count;
+    }
+    return count == 1 ? code : QString();
+}
+
+bool FitsField(double v, double scale, qint32 &out)
+{
+    const double scaled = std::round(v * scale);
+    if (!(scaled >= 0.0 && scaled <= double(std::numeric_limits<qint32>::max())))
+        return false;
+    out = qint32(scaled);
+    return true;
+}
+
+} // namespace
+
+bool MakeImportBar(TRowFields &f, qint32 date, const double (&prices)[4], const int (&priceCols)[4], double lots,
+                   int lotsCol, double thousands, int amountCol, TDayBar &bar)
+{
+    std::memset(&bar, 0, sizeof bar);
+    bar.Date = date;
+    // Open, high, low, close; high and low go in the bytes after the open that the views do not read.
+    qint32 p[4];
+    for (int i = 0; i < 4; ++i)
+        if (!FitsField(prices[i], 1000.0, p[i]))
+            return f.Fail(priceCols[i], QStringLiteral("%1 yuan does not fit the bar's price field").arg(prices[i]));
+    bar.Open = p[0];
+    std::memcpy(bar.Reserved1, &p[1], 4);
+    std::memcpy(bar.Reserved1 + 4, &p[2], 4);
+    bar.Close = p[3];
+    if (!FitsField(thousands, 1.0, bar.Amount))
+        return f.Fail(amountCol, QStringLiteral("%1 thousand yuan does not fit the bar's turnover field").arg(thousands));
+    if (!FitsField(lots, 1.0, bar.Volume))
+        return f.Fail(lotsCol, QStringLiteral("%1 lots do not fit the bar's volume field").arg(lots));
+    return true;
+}
+
+bool ShareCount(TRowFields &f, int col, double v, qint64 &out)
+{
+    if (!(std::fabs(v) < 9.0e15))
+        return f.Fail(col, QStringLiteral("%1 shares is beyond any real count").arg(v));
+    out = qint64(std::llround(v));
+    return true;
+}
+
+bool ParseExport(TCsvReader &csv, const TKindSpec &spec, const QString &file, int fileIndex, bool keepGoing,
+                 TImportInput &input, QStringList &errors)
+{
+    const QStringList missing = MissingColumns(spec, csv.Header());
+    if (!missing.isEmpty()) {
+        errors << QStringLiteral("%1: missing column %2: a %3 export has the columns %4")
+                      .arg(file, missing.join(QStringLiteral(", ")), spec.Name, spec.Required.join(u','));
+        return false;
+    }
+    const int before = int(errors.size());
+    TRowFields f(csv, file, fileIndex, keepGoing, errors, input.BadRows);
+    switch (spec.Kind) {
+    case TExportKind::TopInst:
+        ParseTopInst(f, input);
+        break;
+    case TExportKind::TopList:
+        ParseTopList(f, input);
+        break;
+    case TExportKind::Daily:
+        ParseDaily(f, input);
+        break;
+    case TExportKind::StockBasic:
+        ParseStockBasic(f, input);
+        break;
+    case TExportKind::DailyBasic:
+        ParseDailyBasic(f, input);
+        break;
+    case TExportKind::HolderTrade:
+        ParseHolderTrade(f, input);
+        break;
+    case TExportKind::YybDetail:
+        ParseYybDetail(f, input);
+        break;
+    case TExportKind::ZhAHist: {
+        QString fileCode;
+        if (csv.Column(QStringLiteral("股票代码")) < 0 && (fileCode = CodeOfFileName(file)).isEmpty()) {
+            errors << QStringLiteral("%1: missing column 股票代码, and the file's name holds no six-digit code").arg(file);
+            return false;
+        }
+        ParseZhAHist(f, input, fileCode);
+        break;
+    }
+    case TExportKind::HoldManagement:
+        ParseHoldManagement(f, input);
+        break;
+    }
+    ++input.FilesByKind[spec.Name];
+    return keepGoing || int(errors.size()) == before;
+}

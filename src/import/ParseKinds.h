@@ -1,0 +1,22 @@
+#pragma once
+// The row parsers of the kinds of export, used by ParseExport.
+
+#include "import/RowFields.h"
+
+void ParseTopInst(TRowFields &f, TImportInput &in);
+void ParseTopList(TRowFields &f, TImportInput &in);
+void ParseDaily(TRowFields &f, TImportInput &in);
+void ParseStockBasic(TRowFields &f, TImportInput &in);
+void ParseDailyBasic(TRowFields &f, TImportInput &in);
+void ParseHolderTrade(TRowFields &f, TImportInput &in);
+void ParseYybDetail(TRowFields &f, TImportInput &in);
+// fileCode: the code the file's name gives, for an export without a code column (empty when it has one).
+void ParseZhAHist(TRowFields &f, TImportInput &in, const QString &fileCode);
+void ParseHoldManagement(TRowFields &f, TImportInput &in);
+
+// A bar from prices in yuan, volume in lots and turnover in thousands of yuan; false (the row marked bad) when
+// a value does not fit its 32-bit field.
+bool MakeImportBar(TRowFields &f, qint32 date, const double (&prices)[4], const int (&priceCols)[4], double lots,
+                   int lotsCol, double thousands, int amountCol, TDayBar &bar);
+// A number of shares, rounded to whole shares; false when it is beyond any real count.
+bool ShareCount(TRowFields &f, int col, double v, qint64 &out);
