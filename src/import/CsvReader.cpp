@@ -51,6 +51,22 @@ bool IsValidUtf8(const char *data, qsizetype size)
     return true;
 }
 
+bool IsValidGbk(const char *data, qsizetype size)
+{
+    const auto *p = reinterpret_cast<const uchar *>(data);
+    for (qsizetype i = 0; i < size; ++i) {
+        const uchar c = p[i];
+        if (c <= 0x80)
+            continue; // ASCII, and 0x80 for the euro sign of code page 936
+        if (c == 0xFF || i + 1 >= size)
+            return false;
+        const uchar t = p[++i];
+        if (t < 0x40 || t == 0x7F || t == 0xFF)
+            return false;
+    }
+    return true;
+}
+
 bool TCsvReader::Open(QByteArray bytes, const QString &fileName)
 {
     m_fileName = fileName;
@@ -84,7 +100,7 @@ bool TCsvReader::Open(QByteArray bytes, const QString &fileName)
         m_encoding = QStringLiteral("GBK");
         QStringDecoder dec("GBK");
         const QString text = dec.isValid() ? QString(dec.decode(bytes)) : QString();
-        if (!dec.isValid() || dec.hasError()) {
+        if (!dec.isValid() || dec.hasError() || !IsValidGbk(bytes.constData(), bytes.size())) {
             m_error = QStringLiteral("%1: neither UTF-8 nor GBK text").arg(fileName);
             return false;
         }

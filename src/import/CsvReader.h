@@ -49,3 +49,6 @@ private:
 
 // True when bytes are well-formed UTF-8.
 bool IsValidUtf8(const char *data, qsizetype size);
+// True when bytes are made of GBK characters: single bytes below 0x81, or a lead byte 0x81..0xFE and a trail
+// byte 0x40..0xFE other than 0x7F; a lead byte at the very end is a character cut short.
+bool IsValidGbk(const char *data, qsizetype size);
