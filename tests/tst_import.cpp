@@ -27,6 +27,8 @@ private slots:
     void summaryCounts();
     void namesAndCodes();
     void financeAndBars();
+    void currentNamesWin();
+    void akshareBars();
     void stableIndexes();
     void idempotent();
     void incrementalEqualsOneShot();
@@ -213,6 +215,47 @@ void TestImport::financeAndBars()
     QVERIFY(QFile::exists(QDir(out).filePath(QStringLiteral("920001.day"))));
     QVERIFY(QFile::exists(QDir(out).filePath(QStringLiteral("Data/国内股票-上证证券/day/600001.day"))));
     QVERIFY(QFile::exists(QDir(out).filePath(QStringLiteral("Data/国内股票-深证证券/day/000002.day"))));
+}
+
+void TestImport::currentNamesWin()
+{
+    // The list of stocks as they are now (stock_basic) names a stock over the dated lists of listings.
+    const QString dir = In(QStringLiteral("basic"));
+    WriteText(dir + QStringLiteral("/stock_basic.csv"),
+              QStringLiteral("ts_code,symbol,name,area,industry,list_date\n600001.SH,600001,*ST甲乙,上海,银行,19991110\n"));
+    const QString out = Out(QStringLiteral("basic"));
+    TImportSummary s;
+    QCOMPARE(Import(out, {dir, BothDays()}, &s), ImportDone);
+    QCOMPARE(s.FilesByKind["stock_basic"], 1);
+    const TDataTables t = ReadTables(out);
+    QCOMPARE(GbkField(t.Codes[1].Name, 8), QStringLiteral("*ST甲乙"));
+    QCOMPARE(GbkField(t.Codes[0].Name, 8), QStringLiteral("东方明珠"));
+}
+
+void TestImport::akshareBars()
+{
+    // stock_zh_a_hist without a code column: the code comes from the file's name; turnover in yuan.
+    const QString out = Out(QStringLiteral("akbars"));
+    QCOMPARE(Import(out, {BothDays()}), ImportDone);
+    const QString dir = In(QStringLiteral("akbars"));
+    WriteText(dir + QStringLiteral("/stock_zh_a_hist_600001.csv"),
+              QStringLiteral("日期,开盘,收盘,最高,最低,成交量,成交额,振幅,涨跌幅,涨跌额,换手率\n"
+                             "2024-03-18,11,11.5,11.6,10.9,400000,460000000,5,4.5,0.5,2\n"
+                             "2024-03-15,10.5,11.1,11.2,10.4,300000,333000000,5,5,0.6,2\n"));
+    QCOMPARE(Import(out, {dir}), ImportDone);
+    QByteArray bytes;
+    QVERIFY(ReadWholeFile(QDir(out).filePath(QStringLiteral("Data/国内股票-上证证券/day/600001.day")), bytes));
+    const std::vector<TDayBar> bars = ::RecordsOf<TDayBar>(bytes);
+    QCOMPARE(int(bars.size()), 4); // 03-13, 03-14, 03-15 replaced, 03-18 added
+    QCOMPARE(bars[2].Date, 20240315);
+    QCOMPARE(bars[2].Close, 11100);
+    QCOMPARE(bars[2].Amount, 333000);
+    QCOMPARE(bars[3].Date, 20240318);
+    QCOMPARE(bars[3].Volume, 400000);
+    QStringList errors;
+    WriteText(dir + QStringLiteral("/hist.csv"), QStringLiteral("日期,开盘,收盘,最高,最低,成交量,成交额\n2024-03-18,1,1,1,1,1,1\n"));
+    QCOMPARE(Import(out, {dir}, nullptr, &errors), ImportBadInput);
+    QVERIFY(errors.first().endsWith(QStringLiteral("hist.csv: missing column 股票代码, and the file's name holds no six-digit code")));
 }
 
 void TestImport::stableIndexes()

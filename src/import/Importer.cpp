@@ -68,6 +68,7 @@ bool StageIfChanged(TDataSetWriter &writer, const QString &root, const QString &
 
 TImportStatus RunImport(const TImportOptions &opt, TImportSummary &sum, QStringList &errors)
 {
+    sum = TImportSummary();
     const QStringList files = ExpandInputs(opt.Inputs, errors);
     if (!errors.isEmpty())
         return ImportBadInput;
