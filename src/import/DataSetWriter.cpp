@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <filesystem>
 #include <system_error>
@@ -19,6 +20,7 @@
 namespace {
 
 const QString JournalName = QStringLiteral(".dataset.journal");
+const QString PatchName = QStringLiteral(".dataset.patch");
 
 std::filesystem::path FsPath(const QString &path)
 {
@@ -67,9 +69,16 @@ void SyncFileSystem(const QString &root)
 #endif
 }
 
-QString Relative(const QString &root, const QString &path)
+// Cuts the file at at and writes bytes there; doing it again gives the same file.
+bool Patch(const QString &target, qint64 at, const QByteArray &bytes, QString &error)
 {
-    return QDir(root).relativeFilePath(path);
+    QFile f(target);
+    if (!f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) || !f.resize(at) || !f.seek(at) || f.write(bytes) != bytes.size()
+        || !f.flush()) {
+        error = f.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -81,9 +90,9 @@ TDataSetWriter::~TDataSetWriter()
     Discard();
 }
 
-QString TDataSetWriter::JournalPath() const
+QString TDataSetWriter::DataPath(const QString &name) const
 {
-    return QDir(m_root).filePath(NativePath(QStringLiteral(".\\Data\\")) + JournalName);
+    return QDir(m_root).filePath(NativePath(QStringLiteral(".\\Data\\")) + name);
 }
 
 bool TDataSetWriter::Fail(const QString &text)
@@ -99,7 +108,7 @@ bool TDataSetWriter::Stage(const QString &configPath, const QByteArray &bytes)
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         return Fail(QStringLiteral("cannot create the folder of %1").arg(QDir::toNativeSeparators(target)));
     QFile f(temp);
-    m_files.push_back({temp, target}); // listed first, so a half-written file is removed too
+    m_ops.push_back({temp, target, 0, QByteArray()}); // listed first, so a half-written file is removed too
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()
 #ifdef Q_OS_WIN
         || !FlushToDisk(f)
@@ -115,75 +124,115 @@ bool TDataSetWriter::Stage(const QString &configPath, const QByteArray &bytes)
     return true;
 }
 
+void TDataSetWriter::StagePatch(const QString &configPath, qint64 at, const QByteArray &bytes)
+{
+    m_ops.push_back({QString(), QDir(m_root).filePath(NativePath(configPath)), at, bytes});
+}
+
 bool TDataSetWriter::Commit()
 {
-    if (m_files.empty())
+    if (m_ops.empty())
         return true;
+    // The patches' bytes go to the patch file first, and their room on the disk is checked: a full disk
+    // stops the commit before anything is decided.
+    QByteArray patchBytes, journal;
+    qint64 room = 1 << 20;
+    for (const TOp &op : m_ops) {
+        if (op.Temp.isEmpty()) {
+            journal += "P\t" + QDir(m_root).relativeFilePath(op.Target).toUtf8() + '\t' + QByteArray::number(op.At) + '\t'
+                + QByteArray::number(patchBytes.size()) + '\t' + QByteArray::number(op.Bytes.size()) + '\n';
+            patchBytes += op.Bytes;
+            room += op.Bytes.size() + 4096;
+        } else {
+            journal += "R\t" + QDir(m_root).relativeFilePath(op.Temp).toUtf8() + '\t'
+                + QDir(m_root).relativeFilePath(op.Target).toUtf8() + '\n';
+        }
+    }
+    QDir().mkpath(QFileInfo(DataPath(JournalName)).absolutePath());
+    const QStorageInfo disk(m_root);
+    if (!patchBytes.isEmpty() && disk.isValid() && disk.bytesAvailable() < room + patchBytes.size())
+        return Fail(QStringLiteral("not enough free space in %1").arg(QDir::toNativeSeparators(m_root)));
+    QFile p(DataPath(PatchName));
+    if (!patchBytes.isEmpty()
+        && (!p.open(QIODevice::WriteOnly | QIODevice::Truncate) || p.write(patchBytes) != patchBytes.size() || !p.flush())) {
+        p.close();
+        p.remove();
+        return Fail(QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(p.fileName()), p.errorString()));
+    }
+    p.close();
     SyncFileSystem(m_root);
-    // The journal lists the renames; once it is on disk the new set is decided and Recover completes it.
-    QByteArray journal;
-    for (const TFile &f : m_files)
-        journal += Relative(m_root, f.Temp).toUtf8() + '\t' + Relative(m_root, f.Target).toUtf8() + '\n';
-    QDir().mkpath(QFileInfo(JournalPath()).absolutePath());
-    QFile j(JournalPath());
+    // Once the journal is on disk the new set is decided and Recover completes it.
+    QFile j(DataPath(JournalName));
     if (!j.open(QIODevice::WriteOnly | QIODevice::Truncate) || j.write(journal) != journal.size() || !FlushToDisk(j)) {
         j.close();
         j.remove();
-        return Fail(QStringLiteral("cannot write the journal %1: %2").arg(QDir::toNativeSeparators(JournalPath()), j.errorString()));
+        p.remove();
+        return Fail(QStringLiteral("cannot write the journal %1: %2").arg(QDir::toNativeSeparators(j.fileName()), j.errorString()));
     }
     j.close();
-    int renamed = 0;
-    for (TFile &f : m_files) {
-        if (StopAfterRenames >= 0 && renamed == StopAfterRenames) {
-            m_files.clear(); // as after a kill: the temporary files and the journal stay
-            return Fail(QStringLiteral("stopped after %1 renames").arg(renamed));
+    int applied = 0;
+    for (TOp &op : m_ops) {
+        if (StopAfterRenames >= 0 && applied == StopAfterRenames) {
+            m_ops.clear(); // as after a kill: the temporary files, the patch file and the journal stay
+            return Fail(QStringLiteral("stopped after %1 renames and patches").arg(applied));
         }
         QString error;
-        if (!Replace(f.Temp, f.Target, error))
-            return Fail(QStringLiteral("cannot replace %1: %2; run the import again to finish").arg(QDir::toNativeSeparators(f.Target), error));
-        f.Temp.clear();
-        ++renamed;
+        const bool ok = op.Temp.isEmpty() ? Patch(op.Target, op.At, op.Bytes, error) : Replace(op.Temp, op.Target, error);
+        if (!ok)
+            return Fail(QStringLiteral("cannot replace %1: %2; run the import again to finish").arg(QDir::toNativeSeparators(op.Target), error));
+        op.Temp.clear();
+        ++applied;
     }
-    m_files.clear();
+    m_ops.clear();
     SyncFileSystem(m_root);
-    QFile::remove(JournalPath());
+    QFile::remove(DataPath(JournalName));
+    QFile::remove(DataPath(PatchName));
     return true;
 }
 
 void TDataSetWriter::Discard()
 {
-    for (const TFile &f : m_files)
-        if (!f.Temp.isEmpty())
-            QFile::remove(f.Temp);
-    m_files.clear();
+    for (const TOp &op : m_ops)
+        if (!op.Temp.isEmpty())
+            QFile::remove(op.Temp);
+    m_ops.clear();
 }
 
 bool TDataSetWriter::Recover(const QString &root, const QStringList &folders, QString &error)
 {
     const TDataSetWriter probe(root);
-    const QString journalPath = probe.JournalPath();
-    QFile j(journalPath);
+    QFile j(probe.DataPath(JournalName));
     if (j.exists()) {
-        if (!j.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("cannot read the journal %1").arg(QDir::toNativeSeparators(journalPath));
+        QFile p(probe.DataPath(PatchName));
+        if (!j.open(QIODevice::ReadOnly) || (p.exists() && !p.open(QIODevice::ReadOnly))) {
+            error = QStringLiteral("cannot read the journal %1").arg(QDir::toNativeSeparators(j.fileName()));
             return false;
         }
         const QList<QByteArray> lines = j.readAll().split('\n');
+        const QByteArray patchBytes = p.isOpen() ? p.readAll() : QByteArray();
         j.close();
+        p.close();
         const QDir dir(root);
         for (const QByteArray &line : lines) {
-            const QList<QByteArray> parts = line.split('\t');
-            if (parts.size() != 2)
-                continue;
-            const QString temp = dir.filePath(QString::fromUtf8(parts.at(0)));
-            const QString target = dir.filePath(QString::fromUtf8(parts.at(1)));
-            if (QFileInfo::exists(temp) && !Replace(temp, target, error)) {
-                error = QStringLiteral("cannot finish the last import: %1: %2").arg(QDir::toNativeSeparators(target), error);
+            const QList<QByteArray> f = line.split('\t');
+            bool ok = true;
+            if (f.size() == 3 && f.at(0) == "R") {
+                const QString temp = dir.filePath(QString::fromUtf8(f.at(1)));
+                if (QFileInfo::exists(temp))
+                    ok = Replace(temp, dir.filePath(QString::fromUtf8(f.at(2))), error);
+            } else if (f.size() == 5 && f.at(0) == "P") {
+                const qint64 from = f.at(3).toLongLong(), len = f.at(4).toLongLong();
+                ok = from >= 0 && len >= 0 && from + len <= patchBytes.size()
+                    && Patch(dir.filePath(QString::fromUtf8(f.at(1))), f.at(2).toLongLong(), patchBytes.mid(from, len), error);
+            }
+            if (!ok) {
+                error = QStringLiteral("cannot finish the last import at %1: %2").arg(QString::fromUtf8(f.value(1)), error);
                 return false;
             }
         }
         SyncFileSystem(root);
-        QFile::remove(journalPath);
+        j.remove();
+        p.remove();
     }
     // Without a journal the last import stopped before deciding anything: its temporary files go.
     for (const QString &folder : folders) {
@@ -192,5 +241,6 @@ bool TDataSetWriter::Recover(const QString &root, const QStringList &folders, QS
         for (const QString &name : names)
             QFile::remove(dir.filePath(name));
     }
+    QFile::remove(probe.DataPath(PatchName));
     return true;
 }

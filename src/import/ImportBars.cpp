@@ -7,7 +7,7 @@
 #include "import/DataSetWriter.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <algorithm>
 #include <tuple>
@@ -70,14 +70,20 @@ bool StageBars(const QString &root, const TMVJson &json, std::vector<TBarRow> &b
         const QString configPath = BarConfigPath(json, code);
         const QString path = dir.filePath(NativePath(configPath));
         QByteArray old;
-        if (QFileInfo::exists(path) && !ReadWholeFile(path, old)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            old = file.readAll();
+        if (file.error() != QFileDevice::NoError && file.exists()) {
             error = QStringLiteral("cannot read %1").arg(QDir::toNativeSeparators(path));
             return false;
         }
         const std::vector<TDayBar> merged = MergeBars(RecordsOf<TDayBar>(old), incoming);
         const QByteArray bytes = RecordBytes(merged);
         if (bytes != old) {
-            if (!writer.Stage(configPath, bytes)) {
+            // New days after the last bar change only the file's end, which is patched in place.
+            if (!old.isEmpty() && bytes.startsWith(old))
+                writer.StagePatch(configPath, old.size(), bytes.mid(old.size()));
+            else if (!writer.Stage(configPath, bytes)) {
                 error = writer.Error();
                 return false;
             }
