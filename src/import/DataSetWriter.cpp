@@ -1,5 +1,6 @@
 #include "DataSetWriter.h"
 
+#include "app/FileReplace.h"
 #include "app/MV_Pub.h"
 
 #include <QDir>
@@ -7,67 +8,11 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
-#include <filesystem>
-#include <system_error>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
 const QString JournalName = QStringLiteral(".dataset.journal");
 const QString PatchName = QStringLiteral(".dataset.patch");
-
-std::filesystem::path FsPath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-// Renames over an existing file in one step.
-bool Replace(const QString &from, const QString &to, QString &error)
-{
-    std::error_code ec;
-    std::filesystem::rename(FsPath(from), FsPath(to), ec);
-    if (ec)
-        error = QString::fromLocal8Bit(ec.message().c_str());
-    return !ec;
-}
-
-bool FlushToDisk(QFile &f)
-{
-    if (!f.flush())
-        return false;
-#ifdef Q_OS_WIN
-    return _commit(f.handle()) == 0;
-#else
-    return ::fdatasync(f.handle()) == 0;
-#endif
-}
-
-// Pushes everything written under root to the disk with one call, so staging many files needs no sync each.
-void SyncFileSystem(const QString &root)
-{
-#if defined(Q_OS_LINUX)
-    const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::syncfs(fd);
-        ::close(fd);
-    }
-#elif !defined(Q_OS_WIN)
-    Q_UNUSED(root);
-    ::sync();
-#else
-    Q_UNUSED(root); // each file was committed to disk when it was staged
-#endif
-}
 
 // Cuts the file at at and writes bytes there; doing it again gives the same file.
 bool Patch(const QString &target, qint64 at, const QByteArray &bytes, QString &error)
@@ -111,7 +56,7 @@ bool TDataSetWriter::Stage(const QString &configPath, const QByteArray &bytes)
     m_ops.push_back({temp, target, 0, QByteArray()}); // listed first, so a half-written file is removed too
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()
 #ifdef Q_OS_WIN
-        || !FlushToDisk(f)
+        || !SyncToDisk(f) // no call syncs a whole file system there
 #endif
         || !f.flush()) {
         const QString reason = f.errorString();
@@ -163,7 +108,7 @@ bool TDataSetWriter::Commit()
     SyncFileSystem(m_root);
     // Once the journal is on disk the new set is decided and Recover completes it.
     QFile j(DataPath(JournalName));
-    if (!j.open(QIODevice::WriteOnly | QIODevice::Truncate) || j.write(journal) != journal.size() || !FlushToDisk(j)) {
+    if (!j.open(QIODevice::WriteOnly | QIODevice::Truncate) || j.write(journal) != journal.size() || !SyncToDisk(j)) {
         j.close();
         j.remove();
         p.remove();
@@ -177,7 +122,7 @@ bool TDataSetWriter::Commit()
             return Fail(QStringLiteral("stopped after %1 renames and patches").arg(applied));
         }
         QString error;
-        const bool ok = op.Temp.isEmpty() ? Patch(op.Target, op.At, op.Bytes, error) : Replace(op.Temp, op.Target, error);
+        const bool ok = op.Temp.isEmpty() ? Patch(op.Target, op.At, op.Bytes, error) : ReplaceFile(op.Temp, op.Target, error);
         if (!ok)
             return Fail(QStringLiteral("cannot replace %1: %2; run the import again to finish").arg(QDir::toNativeSeparators(op.Target), error));
         op.Temp.clear();
@@ -219,7 +164,7 @@ bool TDataSetWriter::Recover(const QString &root, const QStringList &folders, QS
             if (f.size() == 3 && f.at(0) == "R") {
                 const QString temp = dir.filePath(QString::fromUtf8(f.at(1)));
                 if (QFileInfo::exists(temp))
-                    ok = Replace(temp, dir.filePath(QString::fromUtf8(f.at(2))), error);
+                    ok = ReplaceFile(temp, dir.filePath(QString::fromUtf8(f.at(2))), error);
             } else if (f.size() == 5 && f.at(0) == "P") {
                 const qint64 from = f.at(3).toLongLong(), len = f.at(4).toLongLong();
                 ok = from >= 0 && len >= 0 && from + len <= patchBytes.size()

@@ -37,24 +37,30 @@ bool FitsField(double v, double scale, qint32 &out)
 
 } // namespace
 
-bool MakeImportBar(TRowFields &f, qint32 date, const double (&prices)[4], const int (&priceCols)[4], double lots,
-                   int lotsCol, double thousands, int amountCol, TDayBar &bar)
+bool ReadImportBar(TRowFields &f, qint32 date, const TBarColumns &cols, TDayBar &bar)
 {
+    double prices[4], lots = 0, amount = 0;
+    for (int i = 0; i < 4; ++i)
+        if (!f.Amount(cols.Prices[i], prices[i]))
+            return false;
+    if (!f.Amount(cols.Lots, lots) || !f.Amount(cols.Amount, amount))
+        return false;
     std::memset(&bar, 0, sizeof bar);
     bar.Date = date;
     // Open, high, low, close; high and low go in the bytes after the open that the views do not read.
     qint32 p[4];
     for (int i = 0; i < 4; ++i)
         if (!FitsField(prices[i], 1000.0, p[i]))
-            return f.Fail(priceCols[i], QStringLiteral("%1 yuan does not fit the bar's price field").arg(prices[i]));
+            return f.Fail(cols.Prices[i], QStringLiteral("%1 yuan does not fit the bar's price field").arg(prices[i]));
     bar.Open = p[0];
     std::memcpy(bar.Reserved1, &p[1], 4);
     std::memcpy(bar.Reserved1 + 4, &p[2], 4);
     bar.Close = p[3];
+    const double thousands = amount * cols.AmountToThousands;
     if (!FitsField(thousands, 1.0, bar.Amount))
-        return f.Fail(amountCol, QStringLiteral("%1 thousand yuan does not fit the bar's turnover field").arg(thousands));
+        return f.Fail(cols.Amount, QStringLiteral("%1 thousand yuan does not fit the bar's turnover field").arg(thousands));
     if (!FitsField(lots, 1.0, bar.Volume))
-        return f.Fail(lotsCol, QStringLiteral("%1 lots do not fit the bar's volume field").arg(lots));
+        return f.Fail(cols.Lots, QStringLiteral("%1 lots do not fit the bar's volume field").arg(lots));
     return true;
 }
 

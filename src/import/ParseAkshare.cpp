@@ -33,19 +33,15 @@ void ParseYybDetail(TRowFields &f, TImportInput &in)
 
 void ParseZhAHist(TRowFields &f, TImportInput &in, const QString &fileCode)
 {
-    const int date = f.Col(QStringLiteral("日期")), code = f.Col(QStringLiteral("股票代码")),
-              vol = f.Col(QStringLiteral("成交量")), amount = f.Col(QStringLiteral("成交额"));
-    const int prices[4] = {f.Col(QStringLiteral("开盘")), f.Col(QStringLiteral("最高")), f.Col(QStringLiteral("最低")),
-                           f.Col(QStringLiteral("收盘"))};
+    const int date = f.Col(QStringLiteral("日期")), code = f.Col(QStringLiteral("股票代码"));
+    const TBarColumns cols{{f.Col(QStringLiteral("开盘")), f.Col(QStringLiteral("最高")), f.Col(QStringLiteral("最低")),
+                            f.Col(QStringLiteral("收盘"))},
+                           f.Col(QStringLiteral("成交量")), f.Col(QStringLiteral("成交额")), 0.001};
     while (f.NextRow()) {
         TBarRow b;
         qint32 d = 0;
-        double p[4], lots = 0, yuan = 0;
         b.Code = fileCode;
-        if ((code >= 0 && !f.Code(code, b.Code)) || !f.Date(date, d) || !f.Amount(prices[0], p[0])
-            || !f.Amount(prices[1], p[1]) || !f.Amount(prices[2], p[2]) || !f.Amount(prices[3], p[3])
-            || !f.Amount(vol, lots) || !f.Amount(amount, yuan)
-            || !MakeImportBar(f, d, p, prices, lots, vol, yuan / 1000.0, amount, b.Bar))
+        if ((code >= 0 && !f.Code(code, b.Code)) || !f.Date(date, d) || !ReadImportBar(f, d, cols, b.Bar))
             continue;
         b.Order = f.Order();
         in.Bars.push_back(std::move(b));

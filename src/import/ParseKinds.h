@@ -14,9 +14,15 @@ void ParseYybDetail(TRowFields &f, TImportInput &in);
 void ParseZhAHist(TRowFields &f, TImportInput &in, const QString &fileCode);
 void ParseHoldManagement(TRowFields &f, TImportInput &in);
 
-// A bar from prices in yuan, volume in lots and turnover in thousands of yuan; false (the row marked bad) when
-// a value does not fit its 32-bit field.
-bool MakeImportBar(TRowFields &f, qint32 date, const double (&prices)[4], const int (&priceCols)[4], double lots,
-                   int lotsCol, double thousands, int amountCol, TDayBar &bar);
+// The columns of a bar: open, high, low, close (yuan), volume (lots) and turnover.
+struct TBarColumns
+{
+    int Prices[4];
+    int Lots, Amount;
+    double AmountToThousands; // 1 for thousands of yuan, 0.001 for yuan
+};
+// Reads a row's bar; false (the row marked bad) when a value is missing, negative or does not fit its
+// 32-bit field.
+bool ReadImportBar(TRowFields &f, qint32 date, const TBarColumns &cols, TDayBar &bar);
 // A number of shares, rounded to whole shares; false when it is beyond any real count.
 bool ShareCount(TRowFields &f, int col, double v, qint64 &out);

@@ -62,17 +62,14 @@ void ParseTopList(TRowFields &f, TImportInput &in)
 
 void ParseDaily(TRowFields &f, TImportInput &in)
 {
-    const int code = f.Col(QStringLiteral("ts_code")), date = f.Col(QStringLiteral("trade_date")),
-              vol = f.Col(QStringLiteral("vol")), amount = f.Col(QStringLiteral("amount"));
-    const int prices[4] = {f.Col(QStringLiteral("open")), f.Col(QStringLiteral("high")), f.Col(QStringLiteral("low")),
-                           f.Col(QStringLiteral("close"))};
+    const int code = f.Col(QStringLiteral("ts_code")), date = f.Col(QStringLiteral("trade_date"));
+    const TBarColumns cols{{f.Col(QStringLiteral("open")), f.Col(QStringLiteral("high")), f.Col(QStringLiteral("low")),
+                            f.Col(QStringLiteral("close"))},
+                           f.Col(QStringLiteral("vol")), f.Col(QStringLiteral("amount")), 1.0};
     while (f.NextRow()) {
         TBarRow b;
         qint32 d = 0;
-        double p[4], lots = 0, thousands = 0;
-        if (!f.Code(code, b.Code) || !f.Date(date, d) || !f.Amount(prices[0], p[0]) || !f.Amount(prices[1], p[1])
-            || !f.Amount(prices[2], p[2]) || !f.Amount(prices[3], p[3]) || !f.Amount(vol, lots)
-            || !f.Amount(amount, thousands) || !MakeImportBar(f, d, p, prices, lots, vol, thousands, amount, b.Bar))
+        if (!f.Code(code, b.Code) || !f.Date(date, d) || !ReadImportBar(f, d, cols, b.Bar))
             continue;
         b.Order = f.Order();
         in.Bars.push_back(std::move(b));
