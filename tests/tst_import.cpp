@@ -3,7 +3,8 @@
 #include "ImportFixture.h"
 
 #include "app/DataLock.h"
-#include "data/Stock.h"
+#include "app/MV_Pub.h"
+#include "text/Gbk.h"
 #include "import/DataSetFiles.h"
 #include "import/DataSetWriter.h"
 

@@ -1,6 +1,6 @@
 #include "UpdateScript.h"
 
-#include "data/Stock.h"
+#include "text/Gbk.h"
 
 #include <QStringList>
 

@@ -3,6 +3,7 @@
 
 #include "app/MV_Pub.h"
 #include "data/Records.h"
+#include "text/Gbk.h" // the GBK helpers, also for code that reaches them through the store
 
 #include <QString>
 
@@ -65,8 +66,3 @@ public:
 
 extern TStock Stock;
 
-// GBK text helpers shared by the store, the grid and the demo writer.
-QString GbkField(const char *field, int width);
-QString StripText(const QString &s);
-QByteArray ToGbk(const QString &s);
-QString FromGbk(const QByteArray &bytes);

@@ -1,22 +1,15 @@
 #include "frmLHB.h"
 
 #include "app/Json.h"
-#include "data/Dates.h"
 #include "data/Stock.h"
 #include "forms/frmLHB_Filter.h"
+#include "forms/frmLHB_Parts.h"
 #include "kit/GridView.h"
 #include "kit/Skin.h"
-#include "views/ActiveStocks.h"
-#include "views/DailyList.h"
 #include "views/DetailDays.h"
-#include "views/Intention.h"
-#include "views/LeadingSeats.h"
 #include "views/LhbSettings.h"
-#include "views/NetBuying.h"
-#include "views/SeatFilter.h"
-#include "views/WatchedSeats.h"
+#include "views/ViewParams.h"
 
-#include <QCollator>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -25,7 +18,11 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include <algorithm>
+// The window's frame: its controls and their wiring, its proportions, and the dispatch of a tool
+// button click. The modes' computations and the drill-downs are in frmLHB_Modes.cpp, the watched-seat
+// list in frmLHB_Attention.cpp.
+
+using namespace FormLHB;
 
 namespace {
 
@@ -40,19 +37,6 @@ const TMode Modes[] = {
     {1, u"Morvane"}, {2, u"龙头席位"}, {3, u"活跃股票"}, {7, u"资金净买"},
     {4, u"关注席位"}, {5, u"买卖意愿分析"}, {6, u"席位筛选器"},
 };
-
-const QColor Idle(138, 138, 138);
-const QColor Active(238, 238, 238);
-
-TProgress Gauge()
-{
-    return TProgress([](int min, int max, int pos) { SkinKit.SetProgress(min, max, pos); });
-}
-
-bool In(int mode, std::initializer_list<int> modes)
-{
-    return std::find(modes.begin(), modes.end(), mode) != modes.end();
-}
 
 } // namespace
 
@@ -206,265 +190,4 @@ void TFormLHB::ToolButtonClick(QToolButton *sender)
         }
         FormFilter->exec();
     }
-}
-
-void TFormLHB::RunMode(QToolButton *sender)
-{
-    const int tag = sender->property("tag").toInt();
-    if (tag != 10) {
-        ToolTag = tag;
-        SkinKit.SetToolButtonColor(sender, Active, Idle);
-        for (TGridView *g : {GridLeft, GridTop, GridBottom}) {
-            ClearGrid(g->Grid, 1, 0);
-            g->Refresh();
-        }
-        if (isVisible())
-            GridLeft->setFocus();
-    } else {
-        // A recomputation starts from empty rows, so that no stale rows stay under a new header;
-        // the columns keep their widths.
-        for (TGridView *g : {GridLeft, GridTop, GridBottom}) {
-            ClearGrid(g->Grid, 0, 0);
-            g->Refresh();
-        }
-    }
-    GridTop->SetFillColumn(ToolTag == 1 ? 1 : -1);
-    GridBottom->SetFillColumn(ToolTag == 1 ? 1 : -1);
-
-    const TViewParams p = Params();
-    switch (ToolTag) {
-    case 1:
-        ShowGrid1(Stock, p, GridLeft->Grid, Gauge());
-        break;
-    case 2:
-        if (sender == ModeButton(2))
-            SkinKit.FillComboBox(ComboChoice, QStringLiteral("活跃席位,强势活跃席位,避险活跃席位"));
-        ShowGrid2(Stock, p, ComboChoice->currentIndex(), GridLeft->Grid, Gauge());
-        break;
-    case 3:
-        ShowGrid3(Stock, p, GridLeft->Grid, Gauge());
-        break;
-    case 4:
-        ShowGrid4(Stock, p, AttentionList(Json.O(QStringLiteral("run.lhb.attention"))), GridLeft->Grid, Gauge());
-        break;
-    case 5:
-        ShowGrid5(Stock, p, GridLeft->Grid, GridBottom->Grid);
-        break;
-    case 6: {
-        SkinKit.FillComboBox(ComboChoice, QString());
-        const JsonValue *scheme = Json.O(QStringLiteral("run.lhb.filter"));
-        ShowGrid6(Stock, scheme ? *scheme : JsonValue::object(), AttentionList(Json.O(QStringLiteral("run.lhb.attention"))),
-                  QDate::currentDate(), GridLeft->Grid, Gauge());
-        break;
-    }
-    case 7:
-        ShowGrid7(Stock, p, GridLeft->Grid, Gauge());
-        break;
-    }
-    GridLeft->Refresh();
-    if (ToolTag == 5)
-        GridBottom->Refresh();
-    else
-        GridClick(GridLeft);
-
-    // Which controls the mode shows; the visible ones keep their order at the end of the left group.
-    ComboChoice->setVisible(ToolTag == 2);
-    EditDate->setVisible(In(ToolTag, {1, 2, 3, 4, 5, 7}));
-    EditDay->setVisible(In(ToolTag, {1, 2, 3, 4, 7}));
-    ButtonOk->setVisible(In(ToolTag, {1, 2, 3, 4, 5, 7}));
-    ButtonAttention->setVisible(ToolTag == 4);
-    ButtonFilter->setVisible(ToolTag == 6);
-    for (QWidget *w : std::initializer_list<QWidget *>{ComboChoice, EditDate, EditDay, ButtonOk})
-        if (!w->isHidden())
-            ToolBar->MoveToLeftEnd(w);
-    if (ToolTag != 4)
-        CheckListAttention->hide();
-    PanelTop->setVisible(ToolTag != 5);
-    TAlignLayout::Of(this)->SetExtent(PanelLeft, int(width() * (ToolTag == 5 ? 0.5 : PanelScale)));
-}
-
-int TFormLHB::CodeOf(const TGridView *grid) const
-{
-    const int row = grid->Row();
-    const int col = IndexOfComma(grid->Grid.RowText(0), QStringLiteral("代码"));
-    if (row < 1 || col < 0)
-        return -1;
-    return Stock.CodeIndex(grid->Grid.Cell(col, row));
-}
-
-int TFormLHB::SeatOf(const TGridView *grid) const
-{
-    const int row = grid->Row();
-    const int col = IndexOfComma(grid->Grid.RowText(0), QStringLiteral("席位名称"));
-    if (row < 1 || col < 0)
-        return -1;
-    const QString name = grid->Grid.Cell(col, row);
-    const int yId = Stock.YybIndex(name);
-    if (yId >= 0 || name.isEmpty())
-        return yId;
-    // The lists show seat names stripped of blanks: such a name still finds its seat.
-    const QString stripped = StripText(name);
-    for (int y = 0; y < Stock.YybCount(); ++y)
-        if (StripText(Stock.YybName(y)) == stripped)
-            return y;
-    return -1;
-}
-
-void TFormLHB::GridClick(TGridView *sender)
-{
-    const TViewParams p = Params();
-    const int cDay = DetailDayCount();
-    if (sender == GridLeft) {
-        if (ToolTag != 5) {
-            ClearGrid(GridTop->Grid, 0, 0);
-            ClearGrid(GridBottom->Grid, 0, 0);
-        }
-        switch (ToolTag) {
-        case 1:
-            ShowGrid11(Stock, p, CodeOf(GridLeft), GridTop->Grid, GridBottom->Grid);
-            GridTop->Refresh();
-            GridBottom->Refresh();
-            break;
-        case 2:
-        case 4:
-        case 6: {
-            const int yId = SeatOf(GridLeft);
-            ShowGrid21(Stock, p, yId, cDay, GridTop->Grid);
-            GridTop->Refresh();
-            if (yId >= 0)
-                GridClick(GridTop);
-            else
-                GridBottom->Refresh();
-            if (ToolTag == 4)
-                SelectSeatInList();
-            break;
-        }
-        case 3:
-        case 7:
-            ShowGrid31(Stock, p, CodeOf(GridLeft), GridTop->Grid);
-            GridTop->Refresh();
-            GridClick(GridTop);
-            break;
-        default:
-            break;
-        }
-    } else if (sender == GridTop) {
-        if (In(ToolTag, {2, 4, 6})) {
-            ClearGrid(GridBottom->Grid, 0, 0);
-            ShowGrid211(Stock, p, CodeOf(GridTop), SeatOf(GridLeft), cDay, GridBottom->Grid);
-            GridBottom->Refresh();
-        } else if (In(ToolTag, {3, 7})) {
-            ClearGrid(GridBottom->Grid, 0, 0);
-            ShowGrid211(Stock, p, CodeOf(GridLeft), SeatOf(GridTop), cDay, GridBottom->Grid);
-            GridBottom->Refresh();
-        }
-    }
-}
-
-void TFormLHB::SelectSeatInList()
-{
-    if (!CheckListAttention->isVisible() || CheckListAttention->List->hasFocus())
-        return;
-    const QString name = GridLeft->CurrentText(QStringLiteral("席位名称"));
-    QListWidget *list = CheckListAttention->List;
-    list->setCurrentItem(nullptr);
-    list->clearSelection();
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->text() == name) {
-            list->setCurrentRow(i);
-            break;
-        }
-}
-
-void TFormLHB::Search(const QString &text)
-{
-    const QString s = text.trimmed();
-    if (s.isEmpty())
-        return;
-    std::vector<int> columns;
-    if (ToolTag == 1)
-        columns = {2, 3};
-    else if (In(ToolTag, {2, 4, 6}))
-        columns = {1};
-    else if (In(ToolTag, {3, 5, 7}))
-        columns = {1, 2};
-    const TStringGrid &g = GridLeft->Grid;
-    for (int col : columns)
-        for (int r = 1; r < g.RowCount(); ++r)
-            if (g.Cell(col, r).contains(s, Qt::CaseSensitive)) {
-                GridLeft->SetRow(r);
-                return;
-            }
-    SkinKit.ShowInfo(Json.S(QStringLiteral("msg.search")));
-}
-
-void TFormLHB::ShowListAttention()
-{
-    QListWidget *list = CheckListAttention->List;
-    const QSignalBlocker block(list);
-    list->clear();
-    struct TEntry
-    {
-        QString name;
-        int yId;
-        bool checked;
-    };
-    std::vector<TEntry> entries;
-    for (int y = 0; y < Stock.YybCount(); ++y)
-        entries.push_back({Stock.YybName(y), y, false});
-    for (int y : AttentionList(Json.O(QStringLiteral("run.lhb.attention"))))
-        if (y >= 0 && y < int(entries.size()))
-            entries[size_t(y)].checked = true;
-    // Alphabetical without regard to case: names in Latin letters first, then Chinese names in pinyin order.
-    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const auto latin = [](const QString &s) { return !s.isEmpty() && s.at(0).unicode() < 128; };
-    std::stable_sort(entries.begin(), entries.end(), [&](const TEntry &a, const TEntry &b) {
-        if (latin(a.name) != latin(b.name))
-            return latin(a.name);
-        return collator.compare(a.name, b.name) < 0;
-    });
-    for (const TEntry &e : entries) {
-        auto *item = new QListWidgetItem(e.name, list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(e.checked ? Qt::Checked : Qt::Unchecked);
-        item->setData(Qt::UserRole, e.yId);
-    }
-}
-
-void TFormLHB::ListClickCheck(QListWidgetItem *item)
-{
-    if (!item)
-        return;
-    CheckListAttention->List->setCurrentItem(item);
-    const int yId = item->data(Qt::UserRole).toInt();
-    if (yId < 0 || yId >= Stock.YybCount())
-        return;
-    JsonValue list = JsonValue::array();
-    bool removed = false;
-    if (const JsonValue *stored = Json.O(QStringLiteral("run.lhb.attention")); stored && stored->is_array())
-        for (const JsonValue &v : *stored) {
-            if (!removed && v.is_number() && JsonPath::ValueInt(v) == yId) {
-                removed = true;
-                continue;
-            }
-            list.push_back(v);
-        }
-    if (item->checkState() == Qt::Checked)
-        list.push_back(yId);
-    Json.Put(QStringLiteral("run.lhb.attention"), list);
-
-    ClearGrid(GridLeft->Grid, 0, 0);
-    ShowGrid4(Stock, Params(), AttentionList(Json.O(QStringLiteral("run.lhb.attention"))), GridLeft->Grid, Gauge());
-    GridLeft->Refresh();
-    const int col = IndexOfComma(GridLeft->Grid.RowText(0), QStringLiteral("席位名称"));
-    const QString name = item->text();
-    int found = 0;
-    for (int r = 1; col >= 0 && r < GridLeft->Grid.RowCount() && !found; ++r)
-        if (GridLeft->Grid.Cell(col, r).compare(name, Qt::CaseInsensitive) == 0)
-            found = r;
-    if (found > 1)
-        GridLeft->SetRow(found);
-    else
-        GridClick(GridLeft);
 }

@@ -3,6 +3,7 @@
 #include "app/Json.h"
 #include "app/MV_Pub.h"
 #include "data/Stock.h"
+#include "text/Gbk.h"
 
 #include <QDir>
 #include <QFileInfo>

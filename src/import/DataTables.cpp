@@ -6,6 +6,7 @@
 #include "data/Stock.h"
 #include "import/DataSetFiles.h"
 #include "import/SeatNames.h"
+#include "text/Gbk.h"
 
 #include <QDir>
 #include <QFileInfo>

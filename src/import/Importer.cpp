@@ -5,10 +5,10 @@
 #include "app/Json.h"
 #include "app/MV_Pub.h"
 #include "data/Dates.h"
-#include "data/Stock.h"
 #include "import/DataSetFiles.h"
 #include "import/DataSetWriter.h"
 #include "import/ImportSteps.h"
+#include "text/Gbk.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "Grid.h"
 
 #include "data/Dates.h"
-#include "data/Stock.h"
+#include "text/Gbk.h"
 
 #include <algorithm>
 #include <cmath>

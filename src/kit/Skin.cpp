@@ -1,7 +1,7 @@
 #include "Skin.h"
 
+#include "data/Dates.h"
 #include "kit/GridView.h"
-#include "kit/SkinStrings.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -9,68 +9,21 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMainWindow>
-#include <QMessageBox>
-#include <QMouseEvent>
-#include <QPalette>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QSystemTrayIcon>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QWebEngineView>
 
-#include "data/Dates.h"
+// The factory: every skinned control is made and placed here.
 
 TSkinKit SkinKit;
-
-// The skin's resources live in a static library: they are registered here, outside any namespace.
-static void InitSkinResources()
-{
-    Q_INIT_RESOURCE(skin);
-}
-
-void InitSkinApplication()
-{
-    InitSkinResources();
-    // Fusion with a dark palette, so that what the style sheet does not reach (the child windows'
-    // title bars, dialogs) is dark too.
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(30, 30, 30));
-    p.setColor(QPalette::WindowText, QColor(221, 221, 221));
-    p.setColor(QPalette::Base, QColor(25, 25, 25));
-    p.setColor(QPalette::AlternateBase, QColor(25, 25, 25));
-    p.setColor(QPalette::Text, QColor(221, 221, 221));
-    p.setColor(QPalette::Button, QColor(51, 51, 51));
-    p.setColor(QPalette::ButtonText, QColor(221, 221, 221));
-    p.setColor(QPalette::Highlight, QColor(0, 0, 102));
-    p.setColor(QPalette::HighlightedText, QColor(238, 238, 238));
-    p.setColor(QPalette::ToolTipBase, QColor(42, 42, 42));
-    p.setColor(QPalette::ToolTipText, QColor(221, 221, 221));
-    p.setColor(QPalette::PlaceholderText, QColor(138, 138, 138));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(102, 102, 102));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(102, 102, 102));
-    QApplication::setPalette(p);
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-    font.setPixelSize(TSkinKit::FontHeight());
-    QApplication::setFont(font);
-    QFile sheet(QStringLiteral(":/skin/skin.qss"));
-    if (sheet.open(QIODevice::ReadOnly))
-        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-}
 
 void SetSkinElement(QWidget *w, const char *element)
 {
@@ -116,97 +69,6 @@ void Place(QWidget *w, QWidget *parent, TAlign align, int left = 0, int top = 0)
 
 } // namespace
 
-TSkinToolBar::TSkinToolBar(QWidget *parent) : QFrame(parent), m_row(new QHBoxLayout(this))
-{
-    m_row->setContentsMargins(2, 2, 2, 2);
-    m_row->setSpacing(0);
-    m_row->addStretch(1);
-}
-
-void TSkinToolBar::AddControl(QWidget *w, TAlign align)
-{
-    w->setParent(this);
-    if (align == TAlign::Right)
-        m_row->insertWidget(m_leftCount + 1, w); // right after the stretch: left of earlier right ones
-    else
-        m_row->insertWidget(m_leftCount++, w);
-    w->show();
-}
-
-void TSkinToolBar::MoveToLeftEnd(QWidget *w)
-{
-    const int at = m_row->indexOf(w);
-    if (at < 0 || at >= m_leftCount)
-        return;
-    m_row->removeWidget(w);
-    m_row->insertWidget(m_leftCount - 1, w);
-}
-
-TSkinCheckList::TSkinCheckList(QWidget *parent)
-    : QFrame(parent), Caption(new QLabel(this)), List(new QListWidget(this))
-{
-    auto *box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(0);
-    box->addWidget(Caption);
-    box->addWidget(List, 1);
-    Caption->setObjectName(QStringLiteral("CheckListCaption"));
-    List->setMouseTracking(true);
-}
-
-TSkinSplitter::TSkinSplitter(QWidget *parent, TAlign align) : QFrame(parent), m_align(align)
-{
-    const bool horizontal = align == TAlign::Top || align == TAlign::Bottom;
-    setCursor(horizontal ? Qt::SplitVCursor : Qt::SplitHCursor);
-}
-
-QWidget *TSkinSplitter::Neighbour() const
-{
-    // The control aligned to the same edge just before the splitter.
-    auto *layout = qobject_cast<TAlignLayout *>(parentWidget() ? parentWidget()->layout() : nullptr);
-    if (!layout)
-        return nullptr;
-    QWidget *before = nullptr;
-    for (int i = 0; i < layout->count(); ++i) {
-        QWidget *w = layout->itemAt(i)->widget();
-        if (w == this)
-            return before;
-        if (w && layout->AlignOf(w) == m_align && !w->isHidden())
-            before = w;
-    }
-    return nullptr;
-}
-
-void TSkinSplitter::mousePressEvent(QMouseEvent *e)
-{
-    m_pressAt = e->globalPosition().toPoint();
-    auto *layout = qobject_cast<TAlignLayout *>(parentWidget()->layout());
-    QWidget *n = Neighbour();
-    m_startExtent = layout && n ? layout->Extent(n) : 0;
-}
-
-void TSkinSplitter::mouseMoveEvent(QMouseEvent *e)
-{
-    if (!(e->buttons() & Qt::LeftButton))
-        return;
-    auto *layout = qobject_cast<TAlignLayout *>(parentWidget()->layout());
-    QWidget *n = Neighbour();
-    if (!layout || !n)
-        return;
-    const QPoint d = e->globalPosition().toPoint() - m_pressAt;
-    int delta = 0;
-    switch (m_align) {
-    case TAlign::Left: delta = d.x(); break;
-    case TAlign::Right: delta = -d.x(); break;
-    case TAlign::Top: delta = d.y(); break;
-    case TAlign::Bottom: delta = -d.y(); break;
-    default: break;
-    }
-    layout->SetExtent(n, qMax(20, m_startExtent + delta));
-    layout->activate();
-    emit Moved();
-}
-
 QString TSkinKit::Text(const QString &key, const QString &fallback) const
 {
     return Strings.value(key, fallback);
@@ -215,69 +77,6 @@ QString TSkinKit::Text(const QString &key, const QString &fallback) const
 int TSkinKit::FontHeight()
 {
     return 12;
-}
-
-TSkinForm *TSkinKit::ApplyFormSkin(QWidget *form)
-{
-    form->setAttribute(Qt::WA_StyledBackground);
-    if (auto *main = qobject_cast<QMainWindow *>(form)) {
-        // One skin record for the whole run: a main window skinned later takes it over, so no earlier
-        // record is left without an owner and pointers handed out before stay valid.
-        TSkinForm *skin = SkinForm ? SkinForm : new TSkinForm;
-        *skin = TSkinForm();
-        skin->Window = main;
-        Strings.clear();
-        LocalizeSkinStrings(Strings);
-        static TSkinTranslator *translator = nullptr;
-        if (!translator) {
-            translator = new TSkinTranslator(&Strings, qApp);
-            QCoreApplication::installTranslator(translator);
-        }
-        Message = new QObject(form);
-        Message->setObjectName(QStringLiteral("SkinMessage"));
-
-        QStatusBar *bar = main->statusBar();
-        bar->setSizeGripEnabled(true);
-        skin->StatusBar = bar;
-        skin->Panel = new QLabel(bar);
-        skin->Panel->setObjectName(QStringLiteral("StatusPanel"));
-        SetSkinElement(skin->Panel, "statuspanel");
-        bar->addWidget(skin->Panel, 1);
-        skin->Gauge = new QProgressBar(bar);
-        skin->Gauge->setObjectName(QStringLiteral("StatusGauge"));
-        SetSkinElement(skin->Gauge, "statusgauge");
-        skin->Gauge->setRange(0, 100);
-        skin->Gauge->setValue(50);
-        skin->Gauge->setTextVisible(true);
-        skin->Gauge->setFixedWidth(160);
-        bar->addPermanentWidget(skin->Gauge);
-        skin->Gauge->hide();
-
-        if (QSystemTrayIcon::isSystemTrayAvailable()) {
-            auto *tray = new QSystemTrayIcon(QApplication::windowIcon(), form);
-            tray->setToolTip(QApplication::applicationDisplayName());
-            QObject::connect(tray, &QSystemTrayIcon::activated, main, [main]() {
-                main->showNormal();
-                main->activateWindow();
-            });
-            tray->show();
-        }
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect r = form->frameGeometry();
-            r.moveCenter(screen->availableGeometry().center());
-            form->move(r.topLeft());
-        }
-        SkinForm = skin;
-        return skin;
-    }
-    if (form->property("mdiChild").toBool())
-        return SkinForm; // opened maximised by the main window
-    if (SkinForm && SkinForm->Window) {
-        QRect r = form->frameGeometry();
-        r.moveCenter(SkinForm->Window->frameGeometry().center());
-        form->move(r.topLeft());
-    }
-    return SkinForm;
 }
 
 QFrame *TSkinKit::CreateBevel(QWidget *parent, TAlign align)
@@ -533,54 +332,6 @@ void TSkinKit::SetToolButtonColor(QToolButton *button, const QColor &color, cons
     for (QToolButton *b : parent->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
         b->setStyleSheet(QStringLiteral("color: %1;").arg(other.name()));
     button->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-}
-
-void TSkinKit::SetProgress(int min, int max, int position)
-{
-    if (max <= min || !SkinForm || !SkinForm->Gauge)
-        return;
-    QProgressBar *g = SkinForm->Gauge;
-    const int percent = int((long long)(position - min) * 100 / ((long long)max - min));
-    const int gaugeSpan = g->maximum() - g->minimum();
-    const int current = gaugeSpan > 0 ? int((long long)(g->value() - g->minimum()) * 100 / gaugeSpan) : -1;
-    if (percent == current)
-        return;
-    g->setMaximum(max);
-    g->setMinimum(min);
-    g->setValue(qBound(min, position, max));
-    const bool wasVisible = g->isVisible();
-    g->setVisible(min < position && position < max);
-    // Pending repaints run, at most every 25 ms (and whenever the gauge appears or goes), so that a
-    // computation is not slowed by a hundred repaints; user input waits until it is done, so no
-    // handler re-enters a view.
-    static QElapsedTimer sinceLast;
-    if (sinceLast.isValid() && sinceLast.elapsed() < 25 && wasVisible == g->isVisible())
-        return;
-    sinceLast.start();
-    ++PumpCount;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void TSkinKit::ShowStatus(const QString &text)
-{
-    if (SkinForm && SkinForm->Panel)
-        SkinForm->Panel->setText(text);
-}
-
-void TSkinKit::ShowInfo(const QString &text)
-{
-    if (!Message)
-        return;
-    const QString caption = Text(QStringLiteral("MSG_CAP_INFORMATION"), QStringLiteral("Information"));
-    const QString ok = Text(QStringLiteral("MSG_BTN_OK"), QStringLiteral("&OK"));
-    if (InfoHook) {
-        InfoHook(caption, text, ok);
-        return;
-    }
-    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::NoButton,
-                    SkinForm ? SkinForm->Window.data() : nullptr);
-    box.addButton(ok, QMessageBox::AcceptRole);
-    box.exec();
 }
 
 int TSkinKit::MeasureText(const QWidget *control, const QString &text, int fontHeight) const

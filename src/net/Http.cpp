@@ -1,6 +1,6 @@
 #include "Http.h"
 
-#include "data/Stock.h"
+#include "text/Gbk.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

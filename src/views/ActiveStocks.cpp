@@ -2,6 +2,7 @@
 
 #include "data/Dates.h"
 #include "data/Stock.h"
+#include "text/Gbk.h"
 #include "views/DailyList.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "data/BarSeries.h"
 #include "data/Dates.h"
 #include "data/Stock.h"
+#include "text/Gbk.h"
 #include "views/DailyList.h"
 
 #include <limits>
