@@ -64,6 +64,36 @@ bool ReadImportBar(TRowFields &f, qint32 date, const TBarColumns &cols, TDayBar 
     return true;
 }
 
+bool ReadSeatRow(TRowFields &f, const TSeatColumns &cols, TSeatRow &r)
+{
+    if (!f.Date(cols.Date, r.Date) || !f.Code(cols.Code, r.Code) || !f.Number(cols.Buy, r.Buy) || !f.Number(cols.Sell, r.Sell))
+        return false;
+    if (r.Buy && *r.Buy < 0)
+        return f.Fail(cols.Buy, QStringLiteral("a negative amount"));
+    if (r.Sell && *r.Sell < 0)
+        return f.Fail(cols.Sell, QStringLiteral("a negative amount"));
+    r.Seat = f.Text(cols.Seat);
+    if (r.Seat.isEmpty())
+        return f.Fail(cols.Seat, QStringLiteral("no seat name"));
+    r.Reason = f.Text(cols.Reason);
+    r.Order = f.Order();
+    return true;
+}
+
+void ParseBarRows(TRowFields &f, TImportInput &in, int codeCol, int dateCol, const TBarColumns &cols,
+                  const QString &fileCode)
+{
+    while (f.NextRow()) {
+        TBarRow b;
+        qint32 d = 0;
+        b.Code = fileCode;
+        if ((codeCol >= 0 && !f.Code(codeCol, b.Code)) || !f.Date(dateCol, d) || !ReadImportBar(f, d, cols, b.Bar))
+            continue;
+        b.Order = f.Order();
+        in.Bars.push_back(std::move(b));
+    }
+}
+
 bool ShareCount(TRowFields &f, int col, double v, qint64 &out)
 {
     if (!(std::fabs(v) < 9.0e15))

@@ -5,25 +5,14 @@
 
 void ParseYybDetail(TRowFields &f, TImportInput &in)
 {
-    const int seat = f.Col(QStringLiteral("营业部名称")), date = f.Col(QStringLiteral("交易日期")),
-              code = f.Col(QStringLiteral("股票代码")), name = f.Col(QStringLiteral("股票名称")),
-              buy = f.Col(QStringLiteral("买入金额")), sell = f.Col(QStringLiteral("卖出金额")),
-              reason = f.Col(QStringLiteral("上榜原因"));
+    const TSeatColumns cols{f.Col(QStringLiteral("交易日期")), f.Col(QStringLiteral("股票代码")),
+                            f.Col(QStringLiteral("营业部名称")), f.Col(QStringLiteral("买入金额")),
+                            f.Col(QStringLiteral("卖出金额")), f.Col(QStringLiteral("上榜原因"))};
+    const int name = f.Col(QStringLiteral("股票名称"));
     while (f.NextRow()) {
         TSeatRow r;
-        if (!f.Date(date, r.Date) || !f.Code(code, r.Code) || !f.Number(buy, r.Buy) || !f.Number(sell, r.Sell))
+        if (!ReadSeatRow(f, cols, r))
             continue;
-        if ((r.Buy && *r.Buy < 0) || (r.Sell && *r.Sell < 0)) {
-            f.Fail(r.Buy && *r.Buy < 0 ? buy : sell, QStringLiteral("a negative amount"));
-            continue;
-        }
-        r.Seat = f.Text(seat);
-        if (r.Seat.isEmpty()) {
-            f.Fail(seat, QStringLiteral("no seat name"));
-            continue;
-        }
-        r.Reason = f.Text(reason);
-        r.Order = f.Order();
         const QString n = f.Text(name);
         if (!n.isEmpty())
             in.Names.push_back({r.Code, n, r.Date, r.Order});
@@ -37,15 +26,7 @@ void ParseZhAHist(TRowFields &f, TImportInput &in, const QString &fileCode)
     const TBarColumns cols{{f.Col(QStringLiteral("开盘")), f.Col(QStringLiteral("最高")), f.Col(QStringLiteral("最低")),
                             f.Col(QStringLiteral("收盘"))},
                            f.Col(QStringLiteral("成交量")), f.Col(QStringLiteral("成交额")), 0.001};
-    while (f.NextRow()) {
-        TBarRow b;
-        qint32 d = 0;
-        b.Code = fileCode;
-        if ((code >= 0 && !f.Code(code, b.Code)) || !f.Date(date, d) || !ReadImportBar(f, d, cols, b.Bar))
-            continue;
-        b.Order = f.Order();
-        in.Bars.push_back(std::move(b));
-    }
+    ParseBarRows(f, in, code, date, cols, fileCode);
 }
 
 void ParseHoldManagement(TRowFields &f, TImportInput &in)

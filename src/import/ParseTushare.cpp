@@ -3,42 +3,22 @@
 
 #include <cmath>
 
-namespace {
-
-// A disclosed amount: missing is "not disclosed", a negative one is wrong.
-bool SeatAmount(TRowFields &f, int col, std::optional<double> &out)
-{
-    if (!f.Number(col, out))
-        return false;
-    return !out || *out >= 0 || f.Fail(col, QStringLiteral("a negative amount"));
-}
-
-} // namespace
-
 void ParseTopInst(TRowFields &f, TImportInput &in)
 {
-    const int date = f.Col(QStringLiteral("trade_date")), code = f.Col(QStringLiteral("ts_code")),
-              seat = f.Col(QStringLiteral("exalter")), side = f.Col(QStringLiteral("side")),
-              buy = f.Col(QStringLiteral("buy")), sell = f.Col(QStringLiteral("sell")),
-              reason = f.Col(QStringLiteral("reason"));
+    const TSeatColumns cols{f.Col(QStringLiteral("trade_date")), f.Col(QStringLiteral("ts_code")),
+                            f.Col(QStringLiteral("exalter")), f.Col(QStringLiteral("buy")), f.Col(QStringLiteral("sell")),
+                            f.Col(QStringLiteral("reason"))};
+    const int side = f.Col(QStringLiteral("side"));
     while (f.NextRow()) {
         TSeatRow r;
         std::optional<double> s;
-        if (!f.Date(date, r.Date) || !f.Code(code, r.Code) || !f.Number(side, s) || !SeatAmount(f, buy, r.Buy)
-            || !SeatAmount(f, sell, r.Sell))
+        if (!ReadSeatRow(f, cols, r) || !f.Number(side, s))
             continue;
         if (!s || (*s != 0.0 && *s != 1.0)) {
             f.Fail(side, QStringLiteral("\"%1\" is no side: 0 for the buyers, 1 for the sellers").arg(f.Text(side)));
             continue;
         }
         r.Side = int(*s);
-        r.Seat = f.Text(seat);
-        if (r.Seat.isEmpty()) {
-            f.Fail(seat, QStringLiteral("no seat name"));
-            continue;
-        }
-        r.Reason = f.Text(reason);
-        r.Order = f.Order();
         in.Seats.push_back(std::move(r));
     }
 }
@@ -66,14 +46,7 @@ void ParseDaily(TRowFields &f, TImportInput &in)
     const TBarColumns cols{{f.Col(QStringLiteral("open")), f.Col(QStringLiteral("high")), f.Col(QStringLiteral("low")),
                             f.Col(QStringLiteral("close"))},
                            f.Col(QStringLiteral("vol")), f.Col(QStringLiteral("amount")), 1.0};
-    while (f.NextRow()) {
-        TBarRow b;
-        qint32 d = 0;
-        if (!f.Code(code, b.Code) || !f.Date(date, d) || !ReadImportBar(f, d, cols, b.Bar))
-            continue;
-        b.Order = f.Order();
-        in.Bars.push_back(std::move(b));
-    }
+    ParseBarRows(f, in, code, date, cols, QString());
 }
 
 void ParseStockBasic(TRowFields &f, TImportInput &in)
