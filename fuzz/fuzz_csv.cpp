@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     // The parser of the kind the header names, skipping bad rows: every message names the file.
-    if (const TKindSpec *spec = RecogniseKind(csv.Header())) {
+    if (const TExportSchema *schema = RecogniseKind(csv.Header())) {
         TImportInput in;
         QStringList errors;
-        ParseExport(csv, *spec, QStringLiteral("f.csv"), 0, true, in, errors);
+        ParseExport(csv, *schema, QStringLiteral("f.csv"), 0, true, in, errors);
         for (const QString &e : errors)
             FUZZ_CHECK(e.startsWith(QStringLiteral("f.csv")));
         for (const TBarRow &b : in.Bars)

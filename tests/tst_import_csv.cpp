@@ -242,10 +242,10 @@ void TestImportCsv::kinds()
     QFETCH(QString, kind);
     QFETCH(QString, missing);
     const QStringList columns = header.split(u',');
-    const TKindSpec *spec = RecogniseKind(columns);
-    QCOMPARE(spec ? spec->Name : QString(), kind);
-    if (spec)
-        QCOMPARE(MissingColumns(*spec, columns).join(u','), missing);
+    const TExportSchema *schema = RecogniseKind(columns);
+    QCOMPARE(schema ? schema->Name : QString(), kind);
+    if (schema)
+        QCOMPARE(MissingColumns(*schema, columns).join(u','), missing);
     else
         QVERIFY(UnknownKindText(QStringLiteral("x.csv"), columns).contains(QStringLiteral("top_inst: trade_date,ts_code,exalter")));
 }

@@ -1,8 +1,8 @@
 #include "ExportKinds.h"
 
-const std::vector<TKindSpec> &KindSpecs()
+const std::vector<TExportSchema> &ExportSchemas()
 {
-    static const std::vector<TKindSpec> specs = {
+    static const std::vector<TExportSchema> schemas = {
         {TExportKind::TopInst, QStringLiteral("top_inst"),
          {QStringLiteral("trade_date"), QStringLiteral("ts_code"), QStringLiteral("exalter"), QStringLiteral("side"),
           QStringLiteral("buy"), QStringLiteral("sell"), QStringLiteral("reason")},
@@ -38,32 +38,32 @@ const std::vector<TKindSpec> &KindSpecs()
           QStringLiteral("变动后持股数"), QStringLiteral("持股种类"), QStringLiteral("董监高人员姓名"), QStringLiteral("职务"),
           QStringLiteral("变动人与董监高的关系")}},
     };
-    return specs;
+    return schemas;
 }
 
-const TKindSpec &SpecOf(TExportKind kind)
+const TExportSchema &SchemaOf(TExportKind kind)
 {
-    for (const TKindSpec &s : KindSpecs())
+    for (const TExportSchema &s : ExportSchemas())
         if (s.Kind == kind)
             return s;
-    return KindSpecs().front();
+    return ExportSchemas().front();
 }
 
-QStringList MissingColumns(const TKindSpec &spec, const QStringList &header)
+QStringList MissingColumns(const TExportSchema &schema, const QStringList &header)
 {
     QStringList missing;
-    for (const QString &c : spec.Required)
+    for (const QString &c : schema.Required)
         if (!header.contains(c))
             missing << c;
     return missing;
 }
 
-const TKindSpec *RecogniseKind(const QStringList &header)
+const TExportSchema *RecogniseKind(const QStringList &header)
 {
-    const TKindSpec *best = nullptr;
+    const TExportSchema *best = nullptr;
     double bestShare = 0.0;
     int bestCount = 0;
-    for (const TKindSpec &s : KindSpecs()) {
+    for (const TExportSchema &s : ExportSchemas()) {
         const int have = int(s.Required.size() - MissingColumns(s, header).size());
         const double share = double(have) / double(s.Required.size());
         if (share > bestShare || (share == bestShare && have > bestCount)) {
@@ -79,7 +79,7 @@ QString UnknownKindText(const QString &file, const QStringList &header)
 {
     QString text = QStringLiteral("%1: no known kind of export has the columns %2; expected the columns of one of:")
                        .arg(file, header.join(u','));
-    for (const TKindSpec &s : KindSpecs())
+    for (const TExportSchema &s : ExportSchemas())
         text += QStringLiteral("\n  %1: %2").arg(s.Name, s.Required.join(u','));
     return text;
 }

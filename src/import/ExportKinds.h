@@ -19,7 +19,7 @@ enum class TExportKind
     HoldManagement, // akshare stock_hold_management_detail_em: executives' holding changes
 };
 
-struct TKindSpec
+struct TExportSchema
 {
     TExportKind Kind;
     QString Name;          // as the source calls it
@@ -27,15 +27,15 @@ struct TKindSpec
     QStringList Optional;  // columns it reads when they are there
 };
 
-const std::vector<TKindSpec> &KindSpecs();
-const TKindSpec &SpecOf(TExportKind kind);
+const std::vector<TExportSchema> &ExportSchemas();
+const TExportSchema &SchemaOf(TExportKind kind);
 
 // The kind whose required columns the header holds the largest share of, at least half of them (ties go to
 // the kind with more of them); nullptr when no kind comes close.
-const TKindSpec *RecogniseKind(const QStringList &header);
+const TExportSchema *RecogniseKind(const QStringList &header);
 
-// The columns of the spec that the header lacks.
-QStringList MissingColumns(const TKindSpec &spec, const QStringList &header);
+// The columns of the schema that the header lacks.
+QStringList MissingColumns(const TExportSchema &schema, const QStringList &header);
 
 // The message for a file whose header matches no kind: its columns and the columns each kind needs.
 QString UnknownKindText(const QString &file, const QStringList &header);

@@ -102,18 +102,18 @@ bool ShareCount(TRowFields &f, int col, double v, qint64 &out)
     return true;
 }
 
-bool ParseExport(TCsvReader &csv, const TKindSpec &spec, const QString &file, int fileIndex, bool keepGoing,
+bool ParseExport(TCsvReader &csv, const TExportSchema &schema, const QString &file, int fileIndex, bool keepGoing,
                  TImportInput &input, QStringList &errors)
 {
-    const QStringList missing = MissingColumns(spec, csv.Header());
+    const QStringList missing = MissingColumns(schema, csv.Header());
     if (!missing.isEmpty()) {
         errors << QStringLiteral("%1: missing column %2: a %3 export has the columns %4")
-                      .arg(file, missing.join(QStringLiteral(", ")), spec.Name, spec.Required.join(u','));
+                      .arg(file, missing.join(QStringLiteral(", ")), schema.Name, schema.Required.join(u','));
         return false;
     }
     const int before = int(errors.size());
     TRowFields f(csv, file, fileIndex, keepGoing, errors, input.BadRows);
-    switch (spec.Kind) {
+    switch (schema.Kind) {
     case TExportKind::TopInst:
         ParseTopInst(f, input);
         break;
@@ -148,6 +148,6 @@ bool ParseExport(TCsvReader &csv, const TKindSpec &spec, const QString &file, in
         ParseHoldManagement(f, input);
         break;
     }
-    ++input.FilesByKind[spec.Name];
+    ++input.FilesByKind[schema.Name];
     return keepGoing || int(errors.size()) == before;
 }

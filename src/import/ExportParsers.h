@@ -10,5 +10,5 @@
 // Reads every row of a file whose kind was recognised. A missing column is an error of the whole file; a bad
 // row is an error that stops the reading unless keepGoing, which skips it and counts it. Returns false when
 // an error stopped the reading; errors get every message ("file:line: ...").
-bool ParseExport(TCsvReader &csv, const TKindSpec &spec, const QString &file, int fileIndex, bool keepGoing,
+bool ParseExport(TCsvReader &csv, const TExportSchema &schema, const QString &file, int fileIndex, bool keepGoing,
                  TImportInput &input, QStringList &errors);

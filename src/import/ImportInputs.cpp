@@ -56,12 +56,12 @@ bool ReadInputs(const QStringList &files, const TImportOptions &options, TImport
             errors << csv.Error();
             return false;
         }
-        const TKindSpec *spec = RecogniseKind(csv.Header());
-        if (!spec) {
+        const TExportSchema *schema = RecogniseKind(csv.Header());
+        if (!schema) {
             errors << UnknownKindText(shown, csv.Header());
             return false;
         }
-        ok = ParseExport(csv, *spec, shown, i, options.KeepGoing, input, errors);
+        ok = ParseExport(csv, *schema, shown, i, options.KeepGoing, input, errors);
     }
     if (options.Progress)
         options.Progress(QStringLiteral("reading"), total, total);
