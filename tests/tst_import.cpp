@@ -50,7 +50,7 @@ private:
         for (const TLhbRecord &r : t.Records)
             if (r.Date == date && GbkField(t.Codes[size_t(r.cId)].Code, 6) == code
                 && GbkField(t.Seats[size_t(r.yId)].Name, 64) == seat)
-                out << qMakePair(r.Buy, r.Sell);
+                out << qMakePair(double(r.Buy), double(r.Sell)); // copies: the packed fields may be unaligned
         return out;
     }
     static QStringList Seats(const TDataTables &t)
@@ -194,7 +194,7 @@ void TestImport::financeAndBars()
     QCOMPARE(int(t.Finance.size()), 3);
     std::map<QString, std::pair<QString, float>> finance;
     for (const TFinanceRecord &f : t.Finance)
-        finance[GbkField(f.Code, 6)] = {QString::fromLatin1(QByteArray(f.Market, 2).toHex()), f.ShareBase};
+        finance[GbkField(f.Code, 6)] = {QString::fromLatin1(QByteArray(f.Market, 2).toHex()), float(f.ShareBase)};
     // 10,000 shares each: ShareBase × Close (thousandths) is the free-float value in yuan.
     QCOMPARE(finance["600001"], std::make_pair(QStringLiteral("5348"), 1000000.0f)); // "SH"
     QCOMPARE(finance["688001"], std::make_pair(QStringLiteral("0000"), 50000.0f));   // neither market: two NULs
