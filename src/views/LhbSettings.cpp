@@ -24,3 +24,14 @@ std::vector<int> AttentionList(const JsonValue *attention)
         }
     return out;
 }
+
+TAmountUnit StoredAmountUnit(const TMVJson &json)
+{
+    const qint64 u = json.I(QStringLiteral("run.lhb.unit"));
+    return u == 1 ? TAmountUnit::Wan : u == 2 ? TAmountUnit::Yi : TAmountUnit::Yuan;
+}
+
+void StoreAmountUnit(TMVJson &json, TAmountUnit unit)
+{
+    json.Put(QStringLiteral("run.lhb.unit"), int(unit));
+}
