@@ -104,7 +104,8 @@ TFormGGCG::TFormGGCG(QWidget *parent) : QWidget(parent)
     TGridView::LinkGrids({GridTop, GridBottomLeft, GridBottomRight});
 
     // The amount unit, beside the change list's title.
-    auto *row = new QHBoxLayout(findChild<QLabel *>(QStringLiteral("GridTopLabel")));
+    auto *title = findChild<QLabel *>(QStringLiteral("GridTopLabel"));
+    auto *row = new QHBoxLayout(title);
     row->setContentsMargins(0, 0, 4, 0);
     row->addStretch(1);
     row->addWidget(new QLabel(QStringLiteral("金额单位 ")));
@@ -113,6 +114,7 @@ TFormGGCG::TFormGGCG(QWidget *parent) : QWidget(parent)
     ComboUnit->setToolTip(QStringLiteral("金额单位"));
     row->addWidget(ComboUnit);
     TAmountUnits::LinkChoice(ComboUnit);
+    title->setMinimumHeight(ComboUnit->sizeHint().height());
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));

@@ -1,6 +1,7 @@
 #include "AmountUnit.h"
 
 #include "app/Json.h"
+#include "kit/Skin.h"
 #include "views/LhbSettings.h"
 
 #include <QComboBox>
@@ -27,8 +28,7 @@ void TAmountUnits::SetUnit(TAmountUnit unit)
 void TAmountUnits::LinkChoice(QComboBox *combo)
 {
     const QSignalBlocker block(combo);
-    combo->clear();
-    combo->addItems({QStringLiteral("元"), QStringLiteral("万"), QStringLiteral("亿")});
+    SkinKit.FillComboBox(combo, QStringLiteral("元,万,亿"));
     combo->setCurrentIndex(int(Instance().Unit()));
     connect(combo, &QComboBox::currentIndexChanged, &Instance(), [](int i) {
         if (i >= 0)

@@ -60,8 +60,7 @@ void TSearchPopup::UpdateHits()
 void TSearchPopup::Place()
 {
     QWidget *host = parentWidget();
-    const int rowHeight = qMax(18, sizeHintForRow(0));
-    const int h = rowHeight * count() + 2 * frameWidth();
+    const int h = sizeHintForRow(0) * count() + 2 * frameWidth();
     int w = qMax(m_edit->width(), 300);
     for (int i = 0; i < count(); ++i)
         w = qMax(w, fontMetrics().horizontalAdvance(item(i)->text()) + 24);
