@@ -88,6 +88,13 @@ void ClickHeader(TGridView *view, const QString &caption)
                       QPoint(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, h->height() / 2));
 }
 
+// A window picture and the part of it the README shows (small: cropped and fully compressed).
+void Shot(const QImage &picture, const QString &name, const QRect &part)
+{
+    QVERIFY(picture.save(Shots + name + QStringLiteral(".png")));
+    QVERIFY(picture.copy(part).save(Shots + QStringLiteral("readme-") + name + QStringLiteral(".png"), "PNG", 0));
+}
+
 // What a user types for a name: one initial per character (the first letter of its first reading).
 QString Initials(const QString &name)
 {
@@ -491,7 +498,7 @@ void TestTraderTools::screenshots()
     l->ComboUnit->setCurrentIndex(1);
     ClickHeader(l->GridLeft, QStringLiteral("净买入额"));
     QTest::qWait(50);
-    QVERIFY(c.client.grab().save(Shots + QStringLiteral("trader-sort-wan.png")));
+    Shot(c.client.grab().toImage(), QStringLiteral("trader-sort-wan"), QRect(0, 68, 640, 240));
 
     // The drop-down of the search box with a stock's initials.
     const QString name = l->GridLeft->Grid.Cell(l->GridLeft->Grid.ColumnOf(QStringLiteral("名称")), 3);
@@ -499,7 +506,7 @@ void TestTraderTools::screenshots()
     QVERIFY(c.Popup()->isVisible());
     c.Key(Qt::Key_Down);
     QTest::qWait(50);
-    QVERIFY(c.client.grab().save(Shots + QStringLiteral("trader-search.png")));
+    Shot(c.client.grab().toImage(), QStringLiteral("trader-search"), QRect(c.client.width() - 560, c.client.height() - 200, 560, 200));
     c.Key(Qt::Key_Escape);
 
     // The right-click menu over a row, painted into the window's picture where it opens.
@@ -516,7 +523,7 @@ void TestTraderTools::screenshots()
     });
     QTest::mouseClick(g->viewport(), Qt::RightButton, Qt::NoModifier, g->visualRect(g->model()->index(4, 3)).center());
     QTRY_VERIFY(!picture.isNull());
-    QVERIFY(picture.save(Shots + QStringLiteral("trader-menu.png")));
+    Shot(picture, QStringLiteral("trader-menu"), QRect(0, 96, 480, 180));
 
     // The watched-seat list filtered by the initials of a watched seat's city and street.
     l->ModeButton(4)->click();
@@ -524,7 +531,7 @@ void TestTraderTools::screenshots()
     const QString seat = Stock.YybName(watched[0].get<int>());
     QTest::keyClicks(l->CheckListAttention->Filter, Initials(seat.mid(seat.indexOf(QStringLiteral("公司")) + 2, 4)));
     QTest::qWait(50);
-    QVERIFY(c.client.grab().save(Shots + QStringLiteral("trader-watchlist.png")));
+    Shot(c.client.grab().toImage(), QStringLiteral("trader-watchlist"), QRect(0, 68, 600, 180));
 
     // The holdings window in 亿 from the demo's holdings file.
     c.client.Button(4)->click();
@@ -544,7 +551,7 @@ void TestTraderTools::screenshots()
     }
     ggcg->ComboUnit->setCurrentIndex(1);
     QTest::qWait(50);
-    QVERIFY(c.client.grab().save(Shots + QStringLiteral("trader-holdings-wan.png")));
+    Shot(c.client.grab().toImage(), QStringLiteral("trader-holdings-wan"), QRect(0, 68, 720, 200));
     ggcg->ComboUnit->setCurrentIndex(0);
 }
 
