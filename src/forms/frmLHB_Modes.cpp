@@ -66,7 +66,7 @@ void TFormLHB::RunMode(QToolButton *sender)
         ShowGrid3(Stock, p, GridLeft->Grid, Gauge());
         break;
     case 4:
-        ShowGrid4(Stock, p, AttentionList(Json.O(QStringLiteral("run.lhb.attention"))), GridLeft->Grid, Gauge());
+        ShowGrid4(Stock, p, AttentionList(Json.O(QStringLiteral("run.lhb.attention")), Stock.YybCount()), GridLeft->Grid, Gauge());
         break;
     case 5:
         ShowGrid5(Stock, p, GridLeft->Grid, GridBottom->Grid);
@@ -74,7 +74,7 @@ void TFormLHB::RunMode(QToolButton *sender)
     case 6: {
         SkinKit.FillComboBox(ComboChoice, QString());
         const JsonValue *scheme = Json.O(QStringLiteral("run.lhb.filter"));
-        ShowGrid6(Stock, scheme ? *scheme : JsonValue::object(), AttentionList(Json.O(QStringLiteral("run.lhb.attention"))),
+        ShowGrid6(Stock, scheme ? *scheme : JsonValue::object(), AttentionList(Json.O(QStringLiteral("run.lhb.attention")), Stock.YybCount()),
                   QDate::currentDate(), GridLeft->Grid, Gauge());
         break;
     }
