@@ -1,6 +1,7 @@
 #include "frmClient.h"
 
 #include "app/Config.h"
+#include "app/DataLock.h"
 #include "app/Json.h"
 #include "app/MV_Pub.h"
 #include "app/SafeFile.h"
@@ -10,6 +11,7 @@
 #include "forms/frmLHB.h"
 #include "forms/frmLogin.h"
 #include "forms/frmReport.h"
+#include "kit/SearchPopup.h"
 #include "kit/Skin.h"
 
 #include <QAbstractSpinBox>
@@ -122,6 +124,12 @@ TFormClient::TFormClient(QWidget *parent) : QMainWindow(parent)
     EditSearch->setPlaceholderText(QStringLiteral("关键字查找"));
     EditSearch->addAction(QIcon(QStringLiteral(":/skin/search.svg")), QLineEdit::LeadingPosition);
     connect(EditSearch, &QLineEdit::returnPressed, this, &TFormClient::Search);
+    SearchPopup = new TSearchPopup(EditSearch, this);
+    SearchPopup->Source = [this]() -> TSearchSource * {
+        QWidget *active = ActiveChild();
+        return active && (active == FormLHB || active == FormGGCG) ? dynamic_cast<TSearchSource *>(active) : nullptr;
+    };
+    connect(MdiArea, &QMdiArea::subWindowActivated, SearchPopup, &QWidget::hide);
     UpdateWatch = new TUpdateWatch(this);
 
     qApp->installEventFilter(this);
@@ -249,7 +257,7 @@ bool TFormClient::UpdateFile(const QString &sFile, const QString &tFile, bool is
     if (QFileInfo(ProgramFilePath()).canonicalFilePath() == s.canonicalFilePath() && s.exists())
         wait.Pid = QCoreApplication::applicationPid();
     else
-        wait.LockFile = QDir(s.absolutePath()).filePath(DownloadLockPath());
+        wait.LockFile = TDataLock::LockPath(s.absolutePath());
     const QStringList startArgs = isStart ? QStringList{Json.S(QStringLiteral("url.update"))} : QStringList();
     const QByteArray text = BuildUpdateShell(p, isStart, wait, startArgs);
 #endif

@@ -55,3 +55,14 @@ JsonValue ToggleAttention(const JsonValue *attention, int yId, bool checked, int
         list.push_back(yId);
     return list;
 }
+
+TAmountUnit StoredAmountUnit(const TMVJson &json)
+{
+    const qint64 u = json.I(QStringLiteral("run.lhb.unit"));
+    return u == 1 ? TAmountUnit::Wan : u == 2 ? TAmountUnit::Yi : TAmountUnit::Yuan;
+}
+
+void StoreAmountUnit(TMVJson &json, TAmountUnit unit)
+{
+    json.Put(QStringLiteral("run.lhb.unit"), int(unit));
+}
