@@ -700,7 +700,7 @@ void TestDownload::secondProgramRefused()
     QVERIFY(held.tryLock(0));
     const TRun r = RunDownload(work.path(), {UpdateUrl()});
     QVERIFY2(r.Finished && r.Code == 1, qPrintable(r.Describe()));
-    QVERIFY2(r.Err.contains(QStringLiteral("another download program")), qPrintable(r.Describe()));
+    QVERIFY2(r.Err.contains(QStringLiteral("another program (an import or the download program) is updating")), qPrintable(r.Describe()));
     QVERIFY(!QFile::exists(work.filePath("Data")));
 }
 

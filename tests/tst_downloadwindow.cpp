@@ -257,7 +257,7 @@ void TestDownloadWindow::errors_data()
     QTest::newRow("server error") << "server" << "更新服务器返回了错误。" << "HTTP 503";
     QTest::newRow("file fails verification") << "checksum" << "文件校验失败。" << "checksum mismatch for Data/lhb.dat";
     QTest::newRow("folder locked") << "locked" << "数据目录已被另一个更新锁定，请等它结束后重试。"
-                                   << "another download program";
+                                   << "is updating";
     QTest::newRow("unsigned manifest") << "unsigned" << "更新清单未通过校验（未签名、被篡改或比已应用的旧），已拒绝。"
                                        << "the manifest is not signed";
     QTest::newRow("older manifest") << "old" << "更新清单未通过校验（未签名、被篡改或比已应用的旧），已拒绝。"

@@ -7,6 +7,7 @@
 #include "Fixture.h"
 #include "GuiTestMain.h"
 
+#include "app/DataLock.h"
 #include "app/Json.h"
 #include "app/MV_Pub.h"
 #include "app/UpdateScript.h"
@@ -186,11 +187,11 @@ void TestUpdate::scriptWaitsForRunningDownload()
     WriteFile(s, "#!/bin/sh\nexit 0\n");
     WriteFile(t, Recorder, time);
     MakeProgram(t);
-    QLockFile running(folder + u'/' + DownloadLockPath());
+    QLockFile running(TDataLock::LockPath(folder));
     QVERIFY(running.tryLock(0));
     const QString address = QStringLiteral("http://127.0.0.1:8610/MV/SDA/Go.asp?sn=lhb&a=update&x='$(touch pwned)'");
     const QString script = dir.filePath(QStringLiteral("Update.bat"));
-    WriteFile(script, BuildUpdateShell({s, t, folder + u'/'}, true, {0, folder + u'/' + DownloadLockPath()}, {address}));
+    WriteFile(script, BuildUpdateShell({s, t, folder + u'/'}, true, {0, TDataLock::LockPath(folder)}, {address}));
     QProcess run;
     RunScript(run, script);
     QTest::qWait(600);
@@ -320,7 +321,7 @@ void TestUpdate::newDownloadProgramIsInstalledFirst()
     TFixture fx;
     TFormClient client;
     // A download program runs (its lock is held): the script waits for it, so nothing is replaced yet.
-    QLockFile running(DownloadLockPath());
+    QLockFile running(TDataLock::LockPath(QStringLiteral(".")));
     QVERIFY(QDir().mkpath(QStringLiteral("Setting")) && running.tryLock(0));
     WriteFile(QStringLiteral("Download.exe"), "#!/bin/sh\ntouch \"$PWD/ran\"\n", QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC));
     MakeProgram(QStringLiteral("Download.exe"));
@@ -368,7 +369,7 @@ void TestUpdate::statusWhileUpdateRuns()
     QVERIFY(client.UpdateWatch->Note()->isHidden());
 
     // A download program takes its lock: the status bar says an update runs.
-    QLockFile running(DownloadLockPath());
+    QLockFile running(TDataLock::LockPath(QStringLiteral(".")));
     QVERIFY(QDir().mkpath(QStringLiteral("Setting")) && running.tryLock(0));
     client.UpdateWatch->Poll();
     QVERIFY(client.UpdateWatch->Running());

@@ -1,5 +1,7 @@
 #include "SafeFile.h"
 
+#include "app/FileReplace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,11 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace SafeFile {
@@ -78,26 +77,6 @@ bool CreateTemp(const QString &target, QFile &file, QString &error)
     return false;
 }
 
-bool Replace(const QString &from, const QString &to, QString &error)
-{
-    std::error_code ec;
-    std::filesystem::rename(FsPath(from), FsPath(to), ec);
-    if (ec)
-        error = QString::fromLocal8Bit(ec.message().c_str());
-    return !ec;
-}
-
-bool Sync(QFile &file)
-{
-    if (!file.flush())
-        return false;
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
 bool SetPermissions(QFile &file, QFileDevice::Permissions permissions)
 {
 #ifdef Q_OS_WIN
@@ -127,14 +106,14 @@ bool WriteFile(const QString &path, const QByteArray &bytes, QString &error, QFi
     if (!CreateTemp(path, f, error))
         return false;
     QString why;
-    if (f.write(bytes) != bytes.size() || !Sync(f))
+    if (f.write(bytes) != bytes.size() || !SyncToDisk(f))
         why = f.errorString();
     else if (permissions != QFileDevice::Permissions() && !SetPermissions(f, permissions))
         why = QStringLiteral("cannot set its permissions");
     f.close();
     if (why.isEmpty() && f.error() != QFileDevice::NoError)
         why = f.errorString();
-    if (why.isEmpty() && !Replace(f.fileName(), path, why))
+    if (why.isEmpty() && !ReplaceFile(f.fileName(), path, why))
         why = QStringLiteral("cannot rename the temporary over it: ") + why;
     if (!why.isEmpty()) {
         QFile::remove(f.fileName());

@@ -1,7 +1,8 @@
 #pragma once
 // Writing files without following links: a new file is always created under a fresh random name with
 // exclusive creation (which fails on any existing name, a link included) and then renamed over its
-// target, and a target that is a symbolic link is refused, so that no write lands outside the folder.
+// target (FileReplace's ReplaceFile, which replaces a link at the target itself, never writing through
+// it), and a target that is a symbolic link is refused, so that no write lands outside the folder.
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -21,12 +22,6 @@ QString CheckTarget(const QString &path);
 // Creates and opens for writing a new file beside target, named ".<name>.<random>.part", with exclusive
 // creation; false with a reason when no such file can be made.
 bool CreateTemp(const QString &target, QFile &file, QString &error);
-
-// Renames from over to in one step; a link at to is replaced itself, never written through.
-bool Replace(const QString &from, const QString &to, QString &error);
-
-// Pushes what was written to the disk.
-bool Sync(QFile &file);
 
 // Sets the permissions of an open file through its handle.
 bool SetPermissions(QFile &file, QFileDevice::Permissions permissions);

@@ -16,11 +16,6 @@ QByteArray BuildUpdateBatch(const TUpdatePaths &p, bool isStart)
     return ToGbk(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-QString DownloadLockPath()
-{
-    return QStringLiteral("Setting/Download.lock");
-}
-
 QString ShellQuote(const QString &s)
 {
     QString out = s;

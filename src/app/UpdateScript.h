@@ -20,7 +20,7 @@ QByteArray BuildUpdateBatch(const TUpdatePaths &p, bool isStart);
 struct TScriptWait
 {
     qint64 Pid = 0;
-    QString LockFile; // full path
+    QString LockFile; // full path of the data set's lock (TDataLock), which a QLockFile also flock()s
 };
 // The POSIX script. On POSIX a file in use can be replaced, so the script itself waits until S is
 // free: while the process lives, or while a program holds the lock (at once when nothing holds S).
@@ -29,8 +29,5 @@ struct TScriptWait
 // deletes itself. Every path and argument is single-quoted, so no character can break out of its word.
 QByteArray BuildUpdateShell(const TUpdatePaths &p, bool isStart, const TScriptWait &wait,
                             const QStringList &startArgs = QStringList());
-// The lock a running download program holds, relative to its working directory (a QLockFile, which
-// also holds an advisory lock on it while locked).
-QString DownloadLockPath();
 // A text as one single-quoted shell word.
 QString ShellQuote(const QString &s);

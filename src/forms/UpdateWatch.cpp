@@ -2,7 +2,7 @@
 
 #include "app/Json.h"
 #include "app/MV_Pub.h"
-#include "app/UpdateScript.h"
+#include "app/DataLock.h"
 #include "data/Stock.h"
 #include "kit/Skin.h"
 
@@ -79,7 +79,7 @@ void TUpdateWatch::Poll()
 {
     if (m_telling)
         return;
-    const bool held = LockHeld(NativePath(DownloadLockPath()));
+    const bool held = LockHeld(TDataLock::LockPath(QStringLiteral(".")));
     if (held) {
         m_waiting = false;
         if (!m_running) {

@@ -2,8 +2,9 @@
 
 #include "DownloadLocal.h"
 #include "UpdateSignature.h"
+#include "app/DataLock.h"
+#include "app/FileReplace.h"
 #include "app/SafeFile.h"
-#include "app/UpdateScript.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -249,7 +249,7 @@ bool TDownloader::Stage(const QUrl &address, TJob &job, qint64 doneBefore, qint6
     const auto plain = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (!SafeFile::SetPermissions(f, job.Entry.Program.isEmpty() ? plain : exe))
         return writeFailed(QStringLiteral("cannot set its permissions"));
-    if (!SafeFile::Sync(f))
+    if (!SyncToDisk(f))
         return writeFailed(f.errorString());
     // Set after the last write, so the listed time stays; the rename keeps it.
     if (!DownloadLocal::SetTime(f, job.Entry.MTime))
@@ -268,7 +268,7 @@ bool TDownloader::Commit(QList<TJob> &jobs, TStop &stop)
     int replaced = 0;
     for (TJob &job : jobs) {
         QString why;
-        if (!SafeFile::Replace(job.Temp, job.Target, why)) {
+        if (!ReplaceFile(job.Temp, job.Target, why)) {
             stop = {TFailure::Local,
                     QStringLiteral("cannot replace %1: %2; %3 of the %4 verified files were replaced before it, "
                                    "the others are unchanged")
@@ -312,18 +312,11 @@ TDownloader::TResult TDownloader::Run(const QUrl &address)
 
     // A loopback gateway is reached directly, whatever proxy the environment names.
     m_net.setProxy(IsLoopback(address.host()) ? QNetworkProxy(QNetworkProxy::NoProxy) : QNetworkProxy(QNetworkProxy::DefaultProxy));
-    const QString lockFile = DownloadLockPath();
-    if (!QDir().mkpath(QFileInfo(lockFile).path())) {
-        stop = {TFailure::Local, QStringLiteral("cannot create the folder %1").arg(Native(QFileInfo(lockFile).path()))};
-        return finish();
-    }
     // The importer takes the same lock, so no two programs write one folder at once.
-    QLockFile lock(lockFile);
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
-        stop = lock.error() == QLockFile::LockFailedError
-            ? TStop{TFailure::Locked, QStringLiteral("another download program is updating this folder")}
-            : TStop{TFailure::Local, QStringLiteral("cannot create the lock file %1").arg(Native(lockFile))};
+    TDataLock lock(QStringLiteral("."));
+    QString lockError;
+    if (!lock.TryLock(lockError)) {
+        stop = {lock.HeldByOther() ? TFailure::Locked : TFailure::Local, lockError};
         return finish();
     }
 
