@@ -7,9 +7,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <filesystem>
-#include <system_error>
-
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
 #endif
@@ -18,13 +15,11 @@ namespace SafeFile {
 
 namespace {
 
-std::filesystem::path FsPath(const QString &path)
+// True when something, a dangling link included, has that name.
+bool Taken(const QString &path)
 {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
+    const QFileInfo info(path);
+    return info.isSymLink() || info.exists();
 }
 
 QString RandomPart()
@@ -40,21 +35,17 @@ QString RandomPart()
 
 bool IsLink(const QString &path)
 {
-    std::error_code ec;
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(FsPath(path), ec));
+    return QFileInfo(path).isSymLink();
 }
 
 QString CheckTarget(const QString &path)
 {
-    std::error_code ec;
-    const std::filesystem::file_status st = std::filesystem::symlink_status(FsPath(path), ec);
-    if (st.type() == std::filesystem::file_type::not_found)
-        return QString();
-    if (ec)
-        return QStringLiteral("it cannot be looked at: %1").arg(QString::fromLocal8Bit(ec.message().c_str()));
-    if (std::filesystem::is_symlink(st))
+    const QFileInfo info(path); // looks at the name itself: a link is not followed
+    if (info.isSymLink())
         return QStringLiteral("it is a symbolic link, and no file is written through a link");
-    if (!std::filesystem::is_regular_file(st))
+    if (!info.exists())
+        return QString();
+    if (!info.isFile())
         return QStringLiteral("it is not a file");
     return QString();
 }
@@ -68,8 +59,7 @@ bool CreateTemp(const QString &target, QFile &file, QString &error)
         file.setFileName(dir.filePath(u'.' + info.fileName() + u'.' + RandomPart() + QStringLiteral(".part")));
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return true;
-        std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(FsPath(file.fileName()), ec)))
+        if (!Taken(file.fileName()))
             break; // not a taken name: the folder refuses
     }
     error = QStringLiteral("cannot create a temporary file beside %1: %2")
