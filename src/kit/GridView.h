@@ -9,6 +9,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
+
 class TGridView;
 
 class TGridModel : public QAbstractTableModel
@@ -58,6 +60,9 @@ public:
     void SetFillColumn(int col);
     // Widens a column to a drawn text's width (+8), never narrowing it.
     void Widen(int col, int textWidth);
+    // Rows drawn in grey (figures that rest on too few cases, say); the rule gets the grid's row number.
+    void SetMutedRows(std::function<bool(int row)> muted) { m_muted = std::move(muted); }
+    bool Muted(int row) const { return m_muted && m_muted(row); }
 
 signals:
     // The current row changed, by the user or from code.
@@ -74,4 +79,5 @@ private:
     TGridDelegate m_delegate;
     int m_fillColumn = -1;
     bool m_quiet = false;
+    std::function<bool(int)> m_muted;
 };
