@@ -111,6 +111,8 @@ TFormLHB::TFormLHB(QWidget *parent) : QWidget(parent)
     TAlignLayout::Of(PanelLeft)->AddAligned(CheckListAttention, TAlign::Left, 240);
     CheckListAttention->hide();
     connect(CheckListAttention->List, &QListWidget::itemChanged, this, &TFormLHB::ListClickCheck);
+
+    CreateChartPanel();
 }
 
 QToolButton *TFormLHB::ModeButton(int tag) const

@@ -11,6 +11,7 @@ class QFrame;
 class QSpinBox;
 class QToolButton;
 class TFormLHB_Filter;
+class TLhbChartPanel;
 class TGridView;
 class TSkinCheckList;
 class TSkinSplitter;
@@ -41,6 +42,9 @@ public:
     TGridView *GridTop = nullptr;
     TGridView *GridBottom = nullptr;
     QPointer<TFormLHB_Filter> FormFilter;
+    // The chart panel below the grids and its tool bar button (frmLHB_Chart.cpp); hidden at first.
+    QToolButton *ButtonChart = nullptr;
+    TLhbChartPanel *PanelChart = nullptr;
 
     // The tool button of a mode (1..7) or of " 计算 " (10).
     QToolButton *ModeButton(int tag) const;
@@ -67,4 +71,11 @@ private:
 
     TSkinSplitter *m_splitter = nullptr;
     bool m_busy = false;
+
+    // The chart panel: made with the window, shown by its button, following the selected rows.
+    void CreateChartPanel();
+    void ShowChartPanel(bool on);
+    void FollowChart(TGridView *sender);
+    TSkinSplitter *m_chartSplitter = nullptr;
+    bool m_chartSized = false;
 };
