@@ -268,10 +268,14 @@ void TestCharts::candlesAndMarkers()
     for (const auto &m : g.Listings)
         listings << FormatYmd(w.Chart()->Chart().Bars[size_t(m.Bar)].Date) + (m.Color == QColor(221, 0, 0) ? "+" : "-");
     QCOMPARE(listings, QStringList({"2024-02-21+", "2024-03-14-", "2024-03-15+"}));
-    // A net buy stands below its body, a net sell above; the tooltip gives the net amount.
+    // Below every body, a net sell pointing down, a net buy up; the tooltip gives the net amount.
     const auto &sell = g.Listings[1];
-    QVERIFY(sell.At.y() < g.Candles[size_t(sell.Bar)].Body.top());
-    QVERIFY(g.Listings[2].At.y() > g.Candles[size_t(g.Listings[2].Bar)].Body.bottom());
+    for (const auto &m : g.Listings) {
+        QCOMPARE(m.PointsDown, &m == &sell);
+        QVERIFY(g.Price.contains(m.At));
+        for (const auto &c : g.Candles)
+            QVERIFY(m.At.y() - m.Size > c.Body.bottom());
+    }
     QVERIFY2(w.Chart()->TipAt(sell.At).contains(QStringLiteral("净卖出 0.02万")), qPrintable(w.Chart()->TipAt(sell.At)));
     QVERIFY(w.Chart()->TipAt(g.Listings[0].At).contains(QStringLiteral("净买入 8.01万")));
     // Up bodies red, down bodies cyan, and every candle's body within the price pane.

@@ -3,7 +3,6 @@
 #include "data/Dates.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -89,14 +88,12 @@ void TStockChartView::Paint(QPainter &p)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     for (const TMark &m : g.Listings) {
-        // A triangle pointing at its bar: up from below, down from above.
-        const double d = m.At.y() > g.Candles[size_t(m.Bar)].Body.center().y() ? -1 : 1;
-        QPainterPath path;
-        path.moveTo(m.At.x(), m.At.y() + d * m.Size);
-        path.lineTo(m.At.x() - m.Size, m.At.y() - d * m.Size);
-        path.lineTo(m.At.x() + m.Size, m.At.y() - d * m.Size);
-        path.closeSubpath();
-        p.fillPath(path, m.Color);
+        const double d = m.PointsDown ? 1 : -1;
+        const QPointF corners[3] = {{m.At.x(), m.At.y() + d * m.Size},
+                                    {m.At.x() - m.Size, m.At.y() - d * m.Size},
+                                    {m.At.x() + m.Size, m.At.y() - d * m.Size}};
+        p.setBrush(m.Color);
+        p.drawConvexPolygon(corners, 3);
     }
     for (const TMark &m : g.Trades) {
         QColor fill = m.Color;

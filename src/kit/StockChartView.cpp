@@ -104,9 +104,10 @@ TStockChartView::TGeometry TStockChartView::Layout() const
         hi = any ? std::max(hi, z) : z;
         any = true;
     }
-    // Room above and below the bodies for the listing triangles.
-    const double room = ListingSize * 2 + 6;
-    g.PriceScale = {Price(lo), Price(hi), g.Price.top() + room, g.Price.bottom() - room};
+    // Room around the bodies for the largest trade circle, and below them for the strip of listings.
+    const double circle = TradeMin + TradeSpan + 1;
+    const double strip = ListingSize * 2 + 4;
+    g.PriceScale = {Price(lo), Price(hi), g.Price.top() + circle, g.Price.bottom() - strip - circle};
     if (hi == lo) {
         g.PriceScale.Lo = Price(lo) * 0.99;
         g.PriceScale.Hi = Price(hi) * 1.01 + 0.01;
@@ -130,19 +131,19 @@ TStockChartView::TGeometry TStockChartView::Layout() const
         g.Candles.push_back(c);
     }
 
-    // Listing days: below the body for a net buy, above it for a net sell; a second listing drawn on the
-    // same bar (a day without a bar of its own) stands beyond the first.
+    // Listing days in a strip along the bottom of the price pane, pointing up for a net buy and down for a
+    // net sell; a second listing drawn on the same bar (a day without a bar of its own) stands above it.
     std::vector<int> stacked(size_t(n), 0);
     for (const TChartListing &l : m_chart.Listings) {
         const int bar = BarOf(l.Date);
-        if (bar < 0 || g.Candles[size_t(bar)].Body.isNull())
+        if (bar < 0)
             continue;
-        const QRectF &body = g.Candles[size_t(bar)].Body;
-        const double shift = (3 + ListingSize) + stacked[size_t(bar)]++ * (ListingSize * 2 + 2);
         TMark m;
         m.Bar = bar;
         m.Size = ListingSize;
-        m.At = QPointF(body.center().x(), l.Net < 0 ? body.top() - shift : body.bottom() + shift);
+        m.PointsDown = l.Net < 0;
+        m.At = QPointF(g.Price.left() + (bar + 0.5) * g.Slot,
+                       g.Price.bottom() - 3 - ListingSize - stacked[size_t(bar)]++ * (ListingSize * 2 + 2));
         m.Color = l.Net > 0 ? ChartColors::Up : l.Net < 0 ? ChartColors::Down : ChartColors::Neutral;
         m.Tip = QStringLiteral("%1 上榜\n披露席位合计 买入 %2  卖出 %3\n%4")
                     .arg(FormatYmd(l.Date), WanText(l.Buy), WanText(l.Sell), NetText(l.Buy, l.Sell));

@@ -1,7 +1,8 @@
 #pragma once
 // A stock's daily chart: a candle body per bar (the bar files hold the open and the close but no high or
-// low, so there are no wicks), volume below, a triangle on each day the stock was listed coloured by the
-// disclosed seats' net buying, and one seat's own trades as a circle a day sized by the amount.
+// low, so there are no wicks), volume below, a triangle on each day the stock was listed (in a strip below
+// the bodies) coloured by the disclosed seats' net buying, and one seat's own trades as a circle a day on
+// the close, sized by the amount.
 
 #include "kit/ChartWidget.h"
 #include "views/StockChart.h"
@@ -33,6 +34,7 @@ public:
         int Bar = 0;     // the bar it stands on
         QPointF At;      // its centre
         double Size = 0; // half its width (a circle's radius)
+        bool PointsDown = false; // a listing triangle of a net sell
         QColor Color;
         QString Tip;
     };
