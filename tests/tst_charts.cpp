@@ -99,6 +99,13 @@ struct TWindow
         exposed = QTest::qWaitForWindowExposed(&main);
     }
     void Mode(int tag) { lhb->ModeButton(tag)->click(); }
+    // The thirty days before the end date, with the panel showing the study.
+    void OpenStudy()
+    {
+        lhb->EditDay->setValue(30);
+        lhb->ButtonChart->click();
+        lhb->PanelChart->ButtonStudy->click();
+    }
     TLhbChartPanel *Panel() const { return lhb->PanelChart; }
     TStockChartView *Chart() const { return lhb->PanelChart->Chart; }
     TSeatStudyPanel *Study() const { return lhb->PanelChart->Study; }
@@ -336,9 +343,7 @@ void TestCharts::studyShowsTheCoreFigures()
     TFixture fx;
     const TData d = WriteData(fx);
     TWindow w(QDate(2024, 3, 19));
-    w.lhb->EditDay->setValue(30);
-    w.lhb->ButtonChart->click();
-    w.Panel()->ButtonStudy->click();
+    w.OpenStudy();
     QCOMPARE(w.Panel()->Pages->currentWidget(), w.Study());
     QCOMPARE(w.Study()->Seat(), -1); // the daily list selects no seat
     w.Mode(2);
@@ -390,9 +395,7 @@ void TestCharts::settingsChangeOnlyTheSuccesses()
     TFixture fx;
     const TData d = WriteData(fx);
     TWindow w(QDate(2024, 3, 19));
-    w.lhb->EditDay->setValue(30);
-    w.lhb->ButtonChart->click();
-    w.Panel()->ButtonStudy->click();
+    w.OpenStudy();
     w.Mode(2);
     w.lhb->ComboChoice->setCurrentIndex(1); // strong seats: the window's own 5-bar, 5 % test
     w.lhb->ButtonOk->click();
