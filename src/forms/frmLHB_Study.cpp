@@ -58,10 +58,17 @@ TSeatStudyPanel::TSeatStudyPanel(QWidget *parent) : QFrame(parent)
     GridBuys = boxedGrid();
     LabelSells = Caption(this, QStringLiteral("净卖出后（卖出后下跌记为正）"));
     GridSells = boxedGrid();
-    for (auto [label, grid, name] : {std::tuple{LabelBuys, GridBuys, "GridStudyBuys"}, {LabelSells, GridSells, "GridStudySells"}}) {
+    for (auto [label, grid, name, side] : {std::tuple{LabelBuys, GridBuys, "GridStudyBuys", u"净买入后"},
+                                           {LabelSells, GridSells, "GridStudySells", u"净卖出后"}}) {
         grid->setObjectName(QLatin1String(name));
+        grid->SetMutedRows([grid = grid](int r) { return grid->Grid.Cell(1, r).toInt() < StudyFewTrades; });
         grid->setSelectionMode(QAbstractItemView::NoSelection); // a table to read, not a list to pick from
-        grid->SetMutedRows([grid](int r) { return grid->Grid.Cell(1, r).toInt() < StudyFewTrades; });
+        grid->EnableFeatures(GridFeature::Copy);
+        grid->SetExportName([this, side = QString::fromUtf16(side)]() {
+            return QStringLiteral("席位跟踪研究-%1-%2_%3_%4天")
+                .arg(StripText(Stock.YybName(m_yId)), side, m_params.EndDate.toString(QStringLiteral("yyyy-MM-dd")),
+                     QString::number(m_params.Days));
+        });
         // The table's columns side by side without scrolling: as wide as its captions need.
         StudyGrid(TStudySide(), grid->Grid);
         const QFontMetrics fm(grid->horizontalHeader()->font());

@@ -59,6 +59,17 @@ JsonValue ToggleAttention(const JsonValue *attention, int yId, bool checked, int
     return list;
 }
 
+TAmountUnit StoredAmountUnit(const TMVJson &json)
+{
+    const qint64 u = json.I(QStringLiteral("run.lhb.unit"));
+    return u == 1 ? TAmountUnit::Wan : u == 2 ? TAmountUnit::Yi : TAmountUnit::Yuan;
+}
+
+void StoreAmountUnit(TMVJson &json, TAmountUnit unit)
+{
+    json.Put(QStringLiteral("run.lhb.unit"), int(unit));
+}
+
 TStudyOptions StoredStudyOptions(const TMVJson &json)
 {
     TStudyOptions options;

@@ -3,8 +3,14 @@
 // the seat scheme run.lhb.filter (an object), with the defaults set when the window is created.
 
 #include "app/Json.h"
+#include "kit/CellStyle.h"
 
 #include <vector>
+
+// The unit the grids draw amounts in, run.lhb.unit (0 yuan, 1 ten-thousands, 2 hundred millions);
+// yuan when it is absent or holds anything else.
+TAmountUnit StoredAmountUnit(const TMVJson &json);
+void StoreAmountUnit(TMVJson &json, TAmountUnit unit);
 
 // The scheme the window starts from when none is stored.
 extern const char *const DefaultSeatScheme;
