@@ -156,6 +156,8 @@ private slots:
     void studyShowsTheCoreFigures();
     void settingsChangeOnlyTheSuccesses();
     void screenshotsOnTheDemoSet();
+    void niceTicks_data();
+    void niceTicks();
 };
 
 void TestCharts::hiddenByDefault()
@@ -455,7 +457,7 @@ void TestCharts::screenshotsOnTheDemoSet()
     QVERIFY(!w.Chart()->Geometry().Trades.empty());
     QTest::qWait(50);
     QVERIFY(w.main.grab().save(Screenshots() + QStringLiteral("/lhb-chart-seat.png")));
-    QVERIFY(w.Chart()->grab().save(Screenshots() + QStringLiteral("/chart-stock.png")));
+    QVERIFY(w.Panel()->grab().save(Screenshots() + QStringLiteral("/chart-stock.png")));
 
     w.lhb->EditDay->setValue(365);
     w.lhb->ButtonOk->click();
@@ -464,7 +466,48 @@ void TestCharts::screenshotsOnTheDemoSet()
     QVERIFY(w.Study()->Study().Buys.Horizons[0].Sample >= StudyFewTrades);
     QTest::qWait(50);
     QVERIFY(w.main.grab().save(Screenshots() + QStringLiteral("/lhb-chart-study.png")));
+    // Over thirty days a seat's later buys have no twenty bars after them yet: a seat whose longest
+    // horizon rests on fewer than ten trades, greyed out.
+    w.lhb->EditDay->setValue(30);
+    w.lhb->ButtonOk->click();
+    const auto mixed = [&]() {
+        const auto &h = w.Study()->Study().Buys.Horizons;
+        return h.front().Sample >= StudyFewTrades && h.back().Sample < StudyFewTrades;
+    };
+    for (int r = 2; r < w.lhb->GridLeft->Grid.RowCount() && !mixed(); ++r)
+        w.lhb->GridLeft->SetRow(r);
+    QVERIFY(mixed());
+    QVERIFY(w.Study()->GridBuys->Muted(6));
+    QTest::qWait(50);
     QVERIFY(w.Panel()->grab().save(Screenshots() + QStringLiteral("/chart-study.png")));
+}
+
+void TestCharts::niceTicks_data()
+{
+    QTest::addColumn<double>("lo");
+    QTest::addColumn<double>("hi");
+    QTest::addColumn<int>("most");
+    QTest::addColumn<QList<double>>("ticks");
+    QTest::newRow("steps of 2") << 0.0 << 10.0 << 5 << QList<double>{0, 2, 4, 6, 8, 10};
+    QTest::newRow("steps of 2.5 between 2 and 5") << 71.8 << 86.4 << 7 << QList<double>{72.5, 75, 77.5, 80, 82.5, 85};
+    QTest::newRow("across zero, zero exact") << -0.3 << 0.45 << 4 << QList<double>{-0.2, 0, 0.2, 0.4};
+    QTest::newRow("one tick when the range is small") << 9.6 << 10.4 << 1 << QList<double>{10};
+    QTest::newRow("an empty range") << 3.0 << 3.0 << 5 << QList<double>{};
+    QTest::newRow("reversed") << 5.0 << 1.0 << 5 << QList<double>{};
+    QTest::newRow("not a number") << qQNaN() << 1.0 << 5 << QList<double>{};
+    QTest::newRow("no ticks asked") << 0.0 << 1.0 << 0 << QList<double>{};
+}
+
+void TestCharts::niceTicks()
+{
+    QFETCH(double, lo);
+    QFETCH(double, hi);
+    QFETCH(int, most);
+    QFETCH(QList<double>, ticks);
+    const std::vector<double> got = NiceTicks(lo, hi, most);
+    QCOMPARE(int(got.size()), int(ticks.size()));
+    for (size_t i = 0; i < got.size(); ++i)
+        QVERIFY2(qAbs(got[i] - ticks[int(i)]) < 1e-9, qPrintable(QString::number(got[i])));
 }
 
 MV_GUI_TEST_MAIN(TestCharts)

@@ -14,7 +14,7 @@ std::vector<double> NiceTicks(double lo, double hi, int maxTicks)
     const double rough = (hi - lo) / maxTicks;
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     double step = power;
-    for (double m : {1.0, 2.0, 5.0, 10.0})
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
         if (m * power >= rough) {
             step = m * power;
             break;

@@ -22,7 +22,7 @@ inline const QColor Neutral(221, 221, 221);
 inline const QColor Muted(110, 110, 110);    // figures that rest on too few cases
 } // namespace ChartColors
 
-// Values at round steps (1, 2 or 5 times a power of ten) within lo..hi, about maxTicks of them at most.
+// Values at round steps (1, 2, 2.5 or 5 times a power of ten) within lo..hi, about maxTicks of them.
 std::vector<double> NiceTicks(double lo, double hi, int maxTicks);
 
 // A linear map of the values Lo..Hi onto the pixels Bottom..Top (the high value at the top).

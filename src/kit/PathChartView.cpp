@@ -134,7 +134,7 @@ void TPathChartView::Paint(QPainter &p)
         const double x = g.Plot.left() + k * step;
         p.setPen(ChartColors::Axis);
         p.drawLine(QPointF(x, g.Plot.bottom()), QPointF(x, g.Plot.bottom() + 3));
-        const QString label = k == 0 ? QStringLiteral("买入日") : QStringLiteral("+%1").arg(k);
+        const QString label = k == 0 ? QStringLiteral("0") : QStringLiteral("+%1").arg(k);
         const double w = p.fontMetrics().horizontalAdvance(label);
         DrawText(p, QPointF(std::max(0.0, x - w / 2), g.Plot.bottom() + 4), label, ChartColors::Label);
     }

@@ -72,7 +72,7 @@ void TStockChartView::Paint(QPainter &p)
         for (const QRectF &pane : {g.Price, g.Volume})
             p.fillRect(QRectF(left, pane.top(), right - left, pane.height()), ChartColors::Period);
     }
-    const std::vector<double> ticks = NiceTicks(g.PriceScale.Lo, g.PriceScale.Hi, qMax(2, int(g.Price.height() / 40)));
+    const std::vector<double> ticks = NiceTicks(g.PriceScale.Lo, g.PriceScale.Hi, qMax(2, int(g.Price.height() / 30)));
     DrawValueAxis(p, g.Price, g.PriceScale, ticks, [](double v) { return QString::number(v, 'f', 2); });
     p.setPen(ChartColors::Axis);
     p.drawLine(g.Volume.topRight(), g.Volume.bottomRight());
