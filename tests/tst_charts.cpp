@@ -457,7 +457,7 @@ void TestCharts::screenshotsOnTheDemoSet()
     QVERIFY(!w.Chart()->Geometry().Trades.empty());
     QTest::qWait(50);
     QVERIFY(w.main.grab().save(Screenshots() + QStringLiteral("/lhb-chart-seat.png")));
-    QVERIFY(w.Panel()->grab().save(Screenshots() + QStringLiteral("/chart-stock.png")));
+    QVERIFY(w.Panel()->grab().toImage().convertToFormat(QImage::Format_RGB888).save(Screenshots() + QStringLiteral("/chart-stock.png")));
 
     w.lhb->EditDay->setValue(365);
     w.lhb->ButtonOk->click();
@@ -479,7 +479,7 @@ void TestCharts::screenshotsOnTheDemoSet()
     QVERIFY(mixed());
     QVERIFY(w.Study()->GridBuys->Muted(6));
     QTest::qWait(50);
-    QVERIFY(w.Panel()->grab().save(Screenshots() + QStringLiteral("/chart-study.png")));
+    QVERIFY(w.Panel()->grab().toImage().convertToFormat(QImage::Format_RGB888).save(Screenshots() + QStringLiteral("/chart-study.png")));
 }
 
 void TestCharts::niceTicks_data()
