@@ -172,7 +172,7 @@ void TestCharts::hiddenByDefault()
     const auto geometry = [l]() {
         return QList<QRect>{l->PanelLeft->geometry(), l->PanelRight->geometry(), l->PanelTop->geometry(), l->PanelBottom->geometry()};
     };
-    const QList<QRect> specified = geometry();
+    const QList<QRect> usual = geometry();
     QCOMPARE(l->PanelRight->geometry().bottom(), l->height() - 1);
     QCOMPARE(l->PanelTop->height(), l->PanelRight->height() / 2);
     // Hidden, the panel computes nothing.
@@ -181,20 +181,20 @@ void TestCharts::hiddenByDefault()
     l->ButtonChart->click();
     QVERIFY(l->ButtonChart->isChecked());
     QVERIFY(l->PanelChart->isVisible());
-    QTRY_VERIFY(l->PanelRight->height() < specified[1].height());
+    QTRY_VERIFY(l->PanelRight->height() < usual[1].height());
     QCOMPARE(l->PanelChart->geometry().bottom(), l->height() - 1);
     QCOMPARE(l->PanelChart->width(), l->width());
     QTRY_COMPARE(l->PanelTop->height(), l->PanelRight->height() / 2);
-    QCOMPARE(l->PanelLeft->width(), specified[0].width());
+    QCOMPARE(l->PanelLeft->width(), usual[0].width());
     QVERIFY(!w.Chart()->Chart().Bars.empty()); // shown, it follows the selected row at once
 
-    // A mode switch leaves it as the user set it; switched off, the layout is the specified one again.
+    // A mode switch leaves it as the user set it; switched off, the window has its usual layout again.
     w.Mode(5);
     QVERIFY(l->PanelChart->isVisible());
     w.Mode(1);
     l->ButtonChart->click();
     QVERIFY(l->PanelChart->isHidden());
-    QTRY_COMPARE(geometry(), specified);
+    QTRY_COMPARE(geometry(), usual);
 }
 
 void TestCharts::followsTheSelection_data()
