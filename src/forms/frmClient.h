@@ -10,7 +10,9 @@ class QMdiArea;
 class QMdiSubWindow;
 class QToolButton;
 class TFormLogin;
+class TSearchPopup;
 class TSkinToolBar;
+class TUpdateWatch;
 
 class TFormClient : public QMainWindow
 {
@@ -22,10 +24,14 @@ public:
     TSkinToolBar *ToolBar = nullptr;
     QToolButton *ToolButtonDown = nullptr;
     QLineEdit *EditSearch = nullptr;
+    // The search box's drop-down of the active window's matches.
+    TSearchPopup *SearchPopup = nullptr;
     QMdiArea *MdiArea = nullptr;
     QPointer<TFormLogin> FormLogin;
     // The seat analysis, research report and holdings windows, each made on first use.
     QPointer<QWidget> FormLHB, FormReport, FormGGCG;
+    // The data update as the status bar shows it.
+    TUpdateWatch *UpdateWatch = nullptr;
 
     QToolButton *Button(int tag) const;
     // Installs the new copy tFile over sFile through the update script once sFile is free; true when a

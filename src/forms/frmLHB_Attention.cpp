@@ -66,6 +66,7 @@ void TFormLHB::ShowListAttention()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(e.checked ? Qt::Checked : Qt::Unchecked);
         item->setData(Qt::UserRole, e.yId);
+        item->setToolTip(e.name); // the list is narrow: the full name shows on hovering
     }
 }
 

@@ -31,6 +31,9 @@ public:
     // moved once; a row marked in exchanged (by its index before, less lo) is rewritten as SwapRows
     // leaves an exchanged row.
     void ArrangeRows(int lo, int last, const std::vector<int> &at, const std::vector<char> &exchanged);
+    // Puts the rows in a new order: row first + i takes what row order[i] holds; the cells move as they
+    // are (an empty cell stays empty), rows outside the order stay where they are.
+    void MoveRows(int first, const std::vector<int> &order);
 
     int DefaultColWidth() const { return m_defaultColWidth; }
     void SetDefaultColWidth(int w);

@@ -3,8 +3,14 @@
 // the seat scheme run.lhb.filter (an object), with the defaults set when the window is created.
 
 #include "app/Json.h"
+#include "kit/CellStyle.h"
 
 #include <vector>
+
+// The unit the grids draw amounts in, run.lhb.unit (0 yuan, 1 ten-thousands, 2 hundred millions);
+// yuan when it is absent or holds anything else.
+TAmountUnit StoredAmountUnit(const TMVJson &json);
+void StoreAmountUnit(TMVJson &json, TAmountUnit unit);
 
 // The scheme the window starts from when none is stored.
 extern const char *const DefaultSeatScheme;
@@ -20,3 +26,10 @@ std::vector<int> AttentionList(const JsonValue *attention, int seatCount);
 // The watch list after a check mark of the seat changed: the seats the stored list names without yId,
 // then yId when it is checked. Elements that name no seat of the table are dropped.
 JsonValue ToggleAttention(const JsonValue *attention, int yId, bool checked, int seatCount);
+
+struct TStudyOptions;
+// The seat study's success horizon and threshold, stored by the seat window as run.lhb.study.bars and
+// run.lhb.study.percent. A stored number beyond the bounds (1 to 20 bars, 0 to 100 percent) gives the
+// nearest bound, a fraction of a bar is cut off; anything else (absent, a text, not finite) gives the default.
+TStudyOptions StoredStudyOptions(const TMVJson &json);
+void StoreStudyOptions(TMVJson &json, const TStudyOptions &options);

@@ -6,6 +6,7 @@
 #include "data/Stock.h"
 #include "kit/CellStyle.h"
 #include "kit/Grid.h"
+#include "kit/GridExport.h"
 #include "views/LhbSettings.h"
 #include "ReportViews.h"
 
@@ -35,13 +36,6 @@ struct TOptions
     bool csv = false;
     QString view;
 };
-
-QString CsvField(const QString &s)
-{
-    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r'))
-        return s;
-    return u'"' + QString(s).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
 
 bool RowEmpty(const TStringGrid &grid, int row)
 {
