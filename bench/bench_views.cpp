@@ -209,13 +209,18 @@ int main(int argc, char **argv)
         };
         const double cold = run(false);
         const double warm = run(true);
+        const int cachedFiles = TBarCache::Instance().Entries();
+        const qint64 cachedBytes = TBarCache::Instance().Bytes();
         const double floorCold = Floor(c, end, false), floorWarm = Floor(c, end, true);
         const double target = c.target > 0 ? c.target : 1.5 * floorCold;
         QString name = c.view == u"5" ? QStringLiteral("view 5, end date")
                                       : QStringLiteral("view %1%2, %3 d").arg(c.view, c.view == u"2" ? QStringLiteral("/%1").arg(c.type) : QString()).arg(c.days);
         std::printf("%-26s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f%s\n", qPrintable(name), cold, warm, floorCold, floorWarm,
                     target, double(extra) / 1048576.0,
-                    c.warmTarget > 0 ? qPrintable(QStringLiteral("   warm target %1").arg(c.warmTarget)) : "");
+                    c.warmTarget > 0 ? qPrintable(QStringLiteral("   warm target %1; bar cache %2 files, %3 MB")
+                                                      .arg(c.warmTarget).arg(cachedFiles)
+                                                      .arg(double(cachedBytes) / 1048576.0, 0, 'f', 1))
+                                     : "");
         std::fflush(stdout);
     }
     // The chart data of the stock and the seat above: bars, listings and the seat's trades.
