@@ -189,6 +189,7 @@ private slots:
     void drawingRules();
     void gridsPaintByTheirOwnRules();
     void searchContinuesPerGrid();
+    void typingKeepsTheSelection();
     void searchText_data();
     void searchText();
     void screenshot();
@@ -489,6 +490,24 @@ void TestGGCG::searchContinuesPerGrid()
     w.form->Search(QStringLiteral("600000"));
     QCOMPARE(w.Selected(), (QList<int>{4, 2, 1}));
     QCOMPARE(w.infos.size(), 1);
+}
+
+void TestGGCG::typingKeepsTheSelection()
+{
+    // The typed text is the search box's: a grid does not jump to a row by it, so the search that
+    // follows starts below the row the user had.
+    THoldingsServer server;
+    AnswerAll(server);
+    TWindow w(server);
+    w.form->Timer->stop();
+    QVERIFY(w.Tick());
+    for (TGridView *g : {w.form->GridTop, w.form->GridBottomLeft, w.form->GridBottomRight}) {
+        g->setFocus();
+        QTest::keyClicks(g, QStringLiteral("2600"));
+    }
+    QCOMPARE(w.Selected(), (QList<int>{1, 1, 1}));
+    w.form->Search(QStringLiteral("600036"));
+    QCOMPARE(w.Selected(), (QList<int>{2, 1, 1}));
 }
 
 void TestGGCG::searchText_data()

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -99,6 +100,9 @@ private slots:
     void search_data();
     void search();
     void rightClick();
+    void typingKeepsTheSelection();
+    void enterRecomputes_data();
+    void enterRecomputes();
     void watchedSeats();
     void screenshotsOfEveryMode();
 };
@@ -334,6 +338,83 @@ void TestLhb::rightClick()
     // The header row changes nothing.
     QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(20, 5));
     QCOMPARE(g->Row(), 3);
+}
+
+void TestLhb::typingKeepsTheSelection()
+{
+    // A character typed on a grid is the search box's: no grid looks for a row by it.
+    TFixture fx;
+    SmallDataSet(fx);
+    TWindow w;
+    TFormLHB *l = w.lhb;
+    for (TGridView *g : {l->GridLeft, l->GridTop}) {
+        QVERIFY(g->Grid.RowCount() > 2);
+        g->SetRow(1);
+        const QStringList details = Column(l->GridBottom, QStringLiteral("席位名称"));
+        g->setFocus();
+        QTest::keyClicks(g, QStringLiteral("23a"));
+        QKeyEvent chinese(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("甲"));
+        QApplication::sendEvent(g, &chinese);
+        QCOMPARE(g->Row(), 1);
+        QCOMPARE(Column(l->GridBottom, QStringLiteral("席位名称")), details);
+    }
+    // The grid's own keys still move the selection.
+    l->GridLeft->setFocus();
+    QTest::keyClick(l->GridLeft, Qt::Key_Down);
+    QCOMPARE(l->GridLeft->Row(), 2);
+}
+
+void TestLhb::enterRecomputes_data()
+{
+    QTest::addColumn<bool>("onDate"); // Enter on the date, else on the day count
+    QTest::newRow("day count") << false;
+    QTest::newRow("date") << true;
+}
+
+void TestLhb::enterRecomputes()
+{
+    // A trader types a day count or a date and presses Enter: the mode is computed again, as by " 计算 ".
+    QFETCH(bool, onDate);
+    TFixture fx;
+    SmallDataSet(fx);
+    TWindow w;
+    TFormLHB *l = w.lhb;
+    w.Mode(3);
+    QCOMPARE(Column(l->GridLeft, QStringLiteral("代码")).size(), 3);
+    QWidget *edit = onDate ? static_cast<QWidget *>(l->EditDate) : l->EditDay;
+    edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    if (onDate) {
+        l->EditDate->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(edit, QStringLiteral("12"));
+        QCOMPARE(l->EditDate->date(), QDate(2024, 3, 12));
+    } else {
+        static_cast<QSpinBox *>(edit)->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("0"));
+    }
+    // Typing alone computes nothing.
+    QCOMPARE(Column(l->GridLeft, QStringLiteral("代码")).size(), 3);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(l->ToolTag, 3);
+    // Day count 0 at 2024-03-15 lists the one stock of that day; the end date 2024-03-12 the one of the 12th.
+    QCOMPARE(Column(l->GridLeft, QStringLiteral("代码")), QStringList{onDate ? "300001" : "600000"});
+    QCOMPARE(l->GridLeft->Row(), 1);
+    // Mode 5 has the date only; Enter (the keypad's too) on it computes the mode again.
+    l->EditDate->setDate(Day);
+    w.Mode(5);
+    QVERIFY(l->EditDay->isHidden());
+    const auto filled = [&]() {
+        for (int c = 0; c < l->GridLeft->Grid.ColCount(); ++c)
+            if (!l->GridLeft->Grid.Cell(c, 1).trimmed().isEmpty())
+                return true;
+        return false;
+    };
+    QVERIFY(filled());
+    l->EditDate->setDate(QDate(2020, 1, 1));
+    l->EditDate->setFocus();
+    QTest::keyClick(l->EditDate, Qt::Key_Enter);
+    QCOMPARE(l->ToolTag, 5);
+    QVERIFY(!filled());
 }
 
 void TestLhb::watchedSeats()

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -75,6 +76,10 @@ TFormLHB::TFormLHB(QWidget *parent) : QWidget(parent)
     ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
     ButtonOk->setProperty("tag", 10);
     connect(ButtonOk, &QToolButton::clicked, this, [this]() { ToolButtonClick(ButtonOk); });
+    // Enter in the day count or on the date computes the mode again, as " 计算 " does.
+    for (QWidget *edit : std::initializer_list<QWidget *>{EditDate, EditDay})
+        if (auto *line = edit->findChild<QLineEdit *>())
+            connect(line, &QLineEdit::returnPressed, this, [this]() { ToolButtonClick(ButtonOk); });
 
     SkinKit.CreateDivider(ToolBar, TAlign::Right)->setFixedWidth(10);
     ButtonAttention = SkinKit.CreateToolButton(ToolBar, QStringLiteral("添加关注席位"), TAlign::Right);

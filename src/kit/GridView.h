@@ -58,6 +58,8 @@ public:
     void SetFillColumn(int col);
     // Widens a column to a drawn text's width (+8), never narrowing it.
     void Widen(int col, int textWidth);
+    // A typed character belongs to the main window's search box: the view looks for no row by it.
+    void keyboardSearch(const QString &) override {}
 
 signals:
     // The current row changed, by the user or from code.
