@@ -224,11 +224,14 @@ void TestGGCG::buildsTheWindow()
     QVERIFY(f->PanelBottomLeft->isAncestorOf(f->GridBottomLeft));
     QVERIFY(f->PanelBottomRight->isAncestorOf(f->GridBottomRight));
 
-    // Before the first tick: captions only, nothing asked for.
+    // Before the first tick: captions only, nothing asked for, and the empty row shows no selection.
     for (TGridView *g : {f->GridTop, f->GridBottomLeft, f->GridBottomRight}) {
         QCOMPARE(g->Grid.RowCount(), 2);
         QVERIFY(RowOf(g, 1).remove(u'|').isEmpty());
         QVERIFY(!TFormGGCG::Loaded(g));
+        g->viewport()->repaint();
+        const QImage img = g->viewport()->grab().toImage();
+        QCOMPARE(img.pixelColor(g->visualRect(g->model()->index(0, 1)).topLeft() + QPoint(2, 2)), QColor(25, 25, 25));
     }
     QVERIFY(server.Requests.isEmpty());
 

@@ -35,6 +35,14 @@ QStringList Column(const TGridView *g, const QString &caption)
     return out;
 }
 
+// The colour a grid paints at the top left of a cell (row counted as the grid counts, from 1).
+QColor CellColour(TGridView *g, int row, int col)
+{
+    g->viewport()->repaint();
+    const QImage img = g->viewport()->grab().toImage();
+    return img.pixelColor(g->visualRect(g->model()->index(row - 1, col)).topLeft() + QPoint(2, 2));
+}
+
 // Three stocks and four seats around the fixture day.
 void SmallDataSet(TFixture &fx)
 {
@@ -281,6 +289,14 @@ void TestLhb::computeClearsOldRows()
     QCOMPARE(w.lhb->GridLeft->Grid.RowCount(), 2);
     QVERIFY(w.lhb->GridLeft->Grid.Cell(2, 1).isEmpty());
     QCOMPARE(w.lhb->GridLeft->Grid.Cell(2, 0), QStringLiteral("代码"));
+    // The empty row under the header is a placeholder: it shows no selection colour, in any grid.
+    for (TGridView *g : {w.lhb->GridLeft, w.lhb->GridTop, w.lhb->GridBottom})
+        QCOMPARE(CellColour(g, 1, 0), QColor(25, 25, 25));
+    // A row with text shows it.
+    w.lhb->EditDate->setDate(Day);
+    w.Compute();
+    QCOMPARE(CellColour(w.lhb->GridLeft, 1, 0), QColor(0, 0, 102));
+    QCOMPARE(CellColour(w.lhb->GridLeft, 2, 0), QColor(25, 25, 25));
 }
 
 void TestLhb::search_data()

@@ -35,7 +35,8 @@ public:
         const TStringGrid &g = m_view->Grid;
         const int col = index.column();
         const int row = index.row() + 1;
-        const THoldingsLook look = HoldingsCellLook(g.Cell(col, 0), g.Cell(col, row), row, false, m_view->Row() == row);
+        const bool selected = m_view->Row() == row && !m_view->EmptyRow(row);
+        const THoldingsLook look = HoldingsCellLook(g.Cell(col, 0), g.Cell(col, row), row, false, selected);
         painter->save();
         if (look.paintBackground)
             painter->fillRect(option.rect, ToColor(look.background));

@@ -67,7 +67,7 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     const TStringGrid &g = m_view->Grid;
     const int row = index.row() + 1;
     const TCellLook look = CellLook(g.Cell(index.column(), 0), g.Cell(index.column(), row), row, false);
-    const bool selected = option.state & QStyle::State_Selected;
+    const bool selected = (option.state & QStyle::State_Selected) && !m_view->EmptyRow(row);
     painter->fillRect(option.rect, ToColor(selected ? GridColors::Selected : GridColors::Background));
     painter->setPen(ToColor(look.color));
     painter->setFont(option.font);
@@ -137,6 +137,14 @@ void TGridView::SetRow(int row)
     const QModelIndex target = m_model.index(row - 1, qMax(0, currentIndex().column()));
     setCurrentIndex(target);
     scrollTo(target);
+}
+
+bool TGridView::EmptyRow(int row) const
+{
+    for (int c = 0; c < Grid.ColCount(); ++c)
+        if (!Grid.Cell(c, row).isEmpty())
+            return false;
+    return true;
 }
 
 QString TGridView::CurrentText(const QString &caption) const

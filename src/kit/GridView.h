@@ -54,6 +54,9 @@ public:
     void SetRow(int row);
     // The text of the current row's cell under a caption, or empty text.
     QString CurrentText(const QString &caption) const;
+    // A data row without any text, such as the placeholder row of an empty grid: it is never drawn
+    // as selected.
+    bool EmptyRow(int row) const;
     // A column that takes the width the other columns leave (-1: none).
     void SetFillColumn(int col);
     // Widens a column to a drawn text's width (+8), never narrowing it.
