@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -34,6 +35,8 @@ private slots:
     void statusAndInfo();
     void skinStrings();
     void gridModel();
+    void rowNumbersFit_data();
+    void rowNumbersFit();
 
 private:
     QMainWindow *m_main = nullptr;
@@ -274,6 +277,43 @@ void TestKit::gridModel()
     view.resize(400, 300);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
+}
+
+void TestKit::rowNumbersFit_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("9 rows") << 9;
+    QTest::newRow("999 rows") << 999;
+    QTest::newRow("7996 rows") << 7996;
+    QTest::newRow("12345 rows") << 12345;
+}
+
+void TestKit::rowNumbersFit()
+{
+    // The row-number column is as wide as the largest row number the grid holds needs, not only its caption.
+    QFETCH(int, rows);
+    TGridView view;
+    TStringGrid &g = view.Grid;
+    ClearGrid(g, 2, 0);
+    g.SetRowText(0, QStringLiteral("序号,代码"));
+    g.SetRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+        g.SetCell(0, r, QStringLiteral(" "));
+        g.SetCell(1, r, QStringLiteral("600000"));
+    }
+    view.Refresh();
+    const QFontMetrics cells(view.font()), header(view.horizontalHeader()->font());
+    const int caption = header.horizontalAdvance(QStringLiteral("序号")) + 8;
+    const int number = cells.horizontalAdvance(QString::number(rows)) + 8;
+    QCOMPARE(view.columnWidth(0), qMax(caption, number));
+    // Other columns start from their captions and grow as their texts are drawn.
+    QCOMPARE(view.columnWidth(1), qMax(20, header.horizontalAdvance(QStringLiteral("代码")) + 8));
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.SetRow(rows);
+    QTRY_VERIFY(view.columnWidth(1) >= cells.horizontalAdvance(QStringLiteral("600000")) + 8);
+    QCOMPARE(view.columnWidth(0), qMax(caption, number));
 }
 
 MV_GUI_TEST_MAIN(TestKit)

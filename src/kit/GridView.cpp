@@ -112,16 +112,27 @@ void TGridView::Refresh()
     m_model.Reset();
     const QFontMetrics fm(horizontalHeader()->font());
     for (int c = 0; c < Grid.ColCount(); ++c) {
-        // Captions need their room too: a 序号 column is as wide as its caption.
-        const int caption = fm.horizontalAdvance(Grid.Cell(c, 0)) + 8;
-        if (Grid.ColWidth(c) < caption)
-            Grid.SetColWidth(c, caption);
+        // Captions need their room too, and a 序号 column its largest row number.
+        const int need = qMax(fm.horizontalAdvance(Grid.Cell(c, 0)) + 8, RowNumberWidth(c));
+        if (Grid.ColWidth(c) < need)
+            Grid.SetColWidth(c, need);
         setColumnWidth(c, Grid.ColWidth(c));
     }
     ApplyFill();
     if (Grid.RowCount() > 1)
         setCurrentIndex(m_model.index(0, 0));
     m_quiet = false;
+}
+
+int TGridView::RowNumberWidth(int col) const
+{
+    // The cells are measured before a row number replaces their blank, so the number of the last row
+    // is measured here, as it is drawn.
+    const int last = Grid.RowCount() - 1;
+    const TCellLook look = CellLook(Grid.Cell(col, 0), QStringLiteral(" "), last, false);
+    if (last < 1 || look.text == look.measured)
+        return 0;
+    return QFontMetrics(font()).horizontalAdvance(look.text) + 8;
 }
 
 int TGridView::Row() const

@@ -74,6 +74,8 @@ protected:
 
 private:
     void ApplyFill();
+    // The width the largest row number needs in a row-number column; 0 for other columns.
+    int RowNumberWidth(int col) const;
 
     TGridModel m_model;
     TGridDelegate m_delegate;
