@@ -125,6 +125,7 @@ private slots:
     void maximisedExitKeepsTheSize();
     void toolMarking();
     void seatWindowOnceUntilClosed();
+    void childWindowsStayMaximised();
     void typingStartsASearch();
     void enterRoutesTheSearch();
     void hintsShowInTheStatusBar();
@@ -266,6 +267,60 @@ void TestClient::seatWindowOnceUntilClosed()
     client.Button(2)->click();
     QVERIFY(client.FormLHB);
     QCOMPARE(client.ActiveChild(), client.FormLHB.data());
+}
+
+void TestClient::childWindowsStayMaximised()
+{
+    TFixture fx;
+    QStringList infos;
+    SkinKit.InfoHook = [&](const QString &, const QString &text, const QString &) { infos << text; };
+    TFormClient client;
+    Json.Put(QStringLiteral("url.ggcg"), "http://127.0.0.1:1/MV/SDA/Go.asp?sn=lhb&a=ggcg&m=%s&r=%s");
+    client.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&client));
+    // While a child window is not minimised, one of them is active and maximised over the whole area
+    // (the others lie behind it).
+    const auto allMaximised = [&]() {
+        bool shown = false;
+        for (QMdiSubWindow *sub : client.MdiArea->subWindowList())
+            shown = shown || !sub->isMinimized();
+        QMdiSubWindow *active = client.MdiArea->activeSubWindow();
+        return !shown
+            || (active && !active->isMinimized() && active->isMaximized()
+                && active->geometry() == client.MdiArea->viewport()->rect());
+    };
+    const auto frame = [](QWidget *form) { return qobject_cast<QMdiSubWindow *>(form->parentWidget()); };
+    client.Button(2)->click();
+    client.Button(4)->click();
+    QVERIFY(allMaximised());
+    // Closing the holdings window minimises it; the seat window comes up maximised.
+    frame(client.FormGGCG)->close();
+    QTRY_VERIFY(frame(client.FormGGCG)->isMinimized());
+    QTRY_VERIFY(allMaximised());
+    QCOMPARE(client.ActiveChild(), client.FormLHB.data());
+    // Minimising the seat window and closing the passport window leave nothing restored.
+    frame(client.FormLHB)->showMinimized();
+    QTRY_VERIFY(allMaximised());
+    frame(client.FormLogin)->close();
+    QTRY_VERIFY(frame(client.FormLogin)->isMinimized());
+    QTRY_VERIFY(allMaximised());
+    // With every child window minimised, the area shows the skin's dark background.
+    client.MdiArea->viewport()->repaint();
+    const QImage area = client.MdiArea->viewport()->grab().toImage();
+    QCOMPARE(area.pixelColor(area.width() / 2, area.height() / 3), QColor(0x14, 0x14, 0x14));
+    QDir().mkpath(QStringLiteral(MV_BUILD_DIR "/screenshots"));
+    client.grab().save(QStringLiteral(MV_BUILD_DIR "/screenshots/client-minimised.png"));
+    // Shown again by their buttons, they come back maximised; closing the seat window keeps the rest so.
+    client.Button(0)->click();
+    QTRY_VERIFY(allMaximised());
+    QCOMPARE(client.ActiveChild(), client.FormLogin.data());
+    client.Button(2)->click();
+    QTRY_VERIFY(allMaximised());
+    frame(client.FormLHB)->close();
+    QTRY_VERIFY(!client.FormLHB);
+    QTRY_VERIFY(allMaximised());
+    QCOMPARE(client.ActiveChild(), client.FormLogin.data());
+    SkinKit.InfoHook = nullptr;
 }
 
 void TestClient::typingStartsASearch()

@@ -112,6 +112,11 @@ TFormClient::TFormClient(QWidget *parent) : QMainWindow(parent)
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     MdiArea->setViewMode(QMdiArea::SubWindowView); // no tabs
     TAlignLayout::Of(body)->AddAligned(MdiArea, TAlign::Client);
+    // Child windows are always maximised: the one that comes to the front takes the whole area.
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *sub) {
+        if (sub && !sub->isMinimized() && !sub->isMaximized())
+            sub->showMaximized();
+    });
 
     EditSearch = SkinKit.CreateEdit(statusBar(), TAlign::Right, 0, 0, 0, 0);
     EditSearch->setObjectName(QStringLiteral("EditSearch"));
@@ -156,6 +161,17 @@ QMdiSubWindow *TFormClient::ShowChild(QWidget *form, bool closeMinimises)
         sub->setWindowIcon(windowIcon());
         sub->setAttribute(Qt::WA_DeleteOnClose, !closeMinimises);
         MdiArea->addSubWindow(sub);
+        // A minimised child window hands the front to the one used before it that is still shown.
+        connect(sub, &QMdiSubWindow::windowStateChanged, this, [this, sub](Qt::WindowStates, Qt::WindowStates now) {
+            if (!(now & Qt::WindowMinimized) || MdiArea->activeSubWindow() != sub)
+                return;
+            const QList<QMdiSubWindow *> used = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+            for (auto it = used.crbegin(); it != used.crend(); ++it)
+                if (*it != sub && !(*it)->isMinimized()) {
+                    MdiArea->setActiveSubWindow(*it);
+                    break;
+                }
+        });
     }
     sub->showMaximized();
     MdiArea->setActiveSubWindow(sub);
