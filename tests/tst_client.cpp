@@ -147,6 +147,12 @@ void TestClient::firstStart()
         TFormClient client;
         QCOMPARE(client.windowTitle(), QStringLiteral("Morvane v1.2.3.12"));
         QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Morvane Client"));
+        // The title is the application's name, not a display name set of its own, which the window
+        // system would see appended to every caption ("Morvane v1.2.3.12 — Morvane Client"): with
+        // none set, the display name follows the name.
+        QCoreApplication::setApplicationName(QStringLiteral("probe"));
+        QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("probe"));
+        QCoreApplication::setApplicationName(QStringLiteral("Morvane Client"));
         QCOMPARE(client.size(), QSize(1000, 700));
         QCOMPARE(client.minimumSize(), QSize(800, 600));
         client.show();

@@ -80,7 +80,9 @@ TFormClient::TFormClient(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("FormClient"));
     BuildDefaultTree(Json);
     LoadRunSubtree(Json);
-    QApplication::setApplicationDisplayName(Json.S(QStringLiteral("app.title")));
+    // The application title names the program to the window system (its class and the tray); it is not
+    // a display name, which Qt would append to every window caption.
+    QCoreApplication::setApplicationName(Json.S(QStringLiteral("app.title")));
     setWindowTitle(QStringLiteral("%1 v%2").arg(Json.S(QStringLiteral("app.caption")), Json.S(QStringLiteral("app.ver"))));
     setWindowIcon(QIcon(QStringLiteral(":/skin/Morvane.svg")));
     resize(int(Json.I(QStringLiteral("run.form.width"))), int(Json.I(QStringLiteral("run.form.height"))));
