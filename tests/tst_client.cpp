@@ -6,11 +6,19 @@
 #include "app/MV_Pub.h"
 #include "app/Json.h"
 #include "forms/frmClient.h"
+#include "forms/frmLHB.h"
 #include "forms/frmLogin.h"
 #include "kit/GridView.h"
 #include "kit/Skin.h"
 
+#include <QCalendarWidget>
+#include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QDesktopServices>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +108,51 @@ public slots:
     void Open(const QUrl &) { ++Count; }
 };
 
+// The texts of a menu and of its submenus, without shortcuts; accelerator marks stay.
+QStringList MenuTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        texts << a->text().section(u'\t', 0, 0);
+        if (a->menu())
+            texts << MenuTexts(a->menu());
+    }
+    return texts;
+}
+
+// The texts of the menu a widget pops up for a context menu event; the menu is closed again.
+QStringList ContextMenuTexts(QWidget *w, const QPoint &pos)
+{
+    QStringList texts;
+    const auto take = [&texts]() {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            texts = MenuTexts(menu);
+            menu->close();
+        }
+    };
+    QObject scope;
+    QTimer::singleShot(0, &scope, take); // a menu that runs its own loop
+    QContextMenuEvent e(QContextMenuEvent::Mouse, pos, w->mapToGlobal(pos));
+    QApplication::sendEvent(w, &e);
+    take(); // a menu that pops up and returns
+    return texts;
+}
+
+// The texts that hold a Latin letter besides an accelerator mark such as "(&C)".
+QStringList Latin(const QStringList &texts)
+{
+    QStringList out;
+    for (const QString &t : texts)
+        for (const QChar c : t.endsWith(u')') && t.size() >= 4 && t.at(t.size() - 4) == u'(' ? t.left(t.size() - 4) : t)
+            if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
+                out << t;
+                break;
+            }
+    return out;
+}
+
 QToolButton *Raised(TFormClient &c)
 {
     QToolButton *raised = nullptr;
@@ -126,6 +179,7 @@ private slots:
     void toolMarking();
     void seatWindowOnceUntilClosed();
     void childWindowsStayMaximised();
+    void everyTextIsChinese();
     void typingStartsASearch();
     void enterRoutesTheSearch();
     void hintsShowInTheStatusBar();
@@ -278,8 +332,9 @@ void TestClient::seatWindowOnceUntilClosed()
 void TestClient::childWindowsStayMaximised()
 {
     TFixture fx;
-    QStringList infos;
-    SkinKit.InfoHook = [&](const QString &, const QString &text, const QString &) { infos << text; };
+    // The holdings window's fetch fails (nothing listens): its message box is not opened. The hook
+    // stays until the next test, as the client's end may still deliver a tick.
+    SkinKit.InfoHook = [](const QString &, const QString &, const QString &) {};
     TFormClient client;
     Json.Put(QStringLiteral("url.ggcg"), "http://127.0.0.1:1/MV/SDA/Go.asp?sn=lhb&a=ggcg&m=%s&r=%s");
     client.show();
@@ -326,7 +381,46 @@ void TestClient::childWindowsStayMaximised()
     QTRY_VERIFY(!client.FormLHB);
     QTRY_VERIFY(allMaximised());
     QCOMPARE(client.ActiveChild(), client.FormLogin.data());
-    SkinKit.InfoHook = nullptr;
+}
+
+void TestClient::everyTextIsChinese()
+{
+    // What Qt draws of its own in the client's windows speaks Chinese: the child windows' system menus
+    // and button hints, the edit fields' menus, the scroll bars' menu, the calendar of the date.
+    TFixture fx;
+    SkinKit.InfoHook = [](const QString &, const QString &, const QString &) {}; // as above
+    TFormClient client;
+    Json.Put(QStringLiteral("url.ggcg"), "http://127.0.0.1:1/MV/SDA/Go.asp?sn=lhb&a=ggcg&m=%s&r=%s");
+    client.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&client));
+    client.Button(4)->click();
+    client.Button(2)->click();
+    auto *lhb = qobject_cast<TFormLHB *>(client.FormLHB.data());
+    QVERIFY(lhb);
+    QStringList seen;
+    for (QMdiSubWindow *sub : client.MdiArea->subWindowList())
+        seen << MenuTexts(sub->systemMenu());
+    for (const char *hint : {"Minimize", "Maximize", "Close", "Restore Down", "Restore", "Menu"})
+        seen << QCoreApplication::translate("QMdiSubWindow", hint);
+    QCOMPARE(ContextMenuTexts(client.EditSearch, QPoint(5, 5)).size() > 5, true);
+    seen << ContextMenuTexts(client.EditSearch, QPoint(5, 5));
+    seen << ContextMenuTexts(lhb->EditDay, QPoint(5, 5));
+    seen << ContextMenuTexts(lhb->EditDate, QPoint(5, 5));
+    QScrollBar *bar = lhb->GridLeft->verticalScrollBar();
+    bar->setRange(0, 100);
+    seen << ContextMenuTexts(bar, QPoint(2, 10));
+    seen << ContextMenuTexts(lhb->GridLeft->horizontalScrollBar(), QPoint(10, 2));
+    QCalendarWidget *calendar = lhb->EditDate->calendarWidget();
+    for (QAbstractButton *b : calendar->findChildren<QAbstractButton *>())
+        seen << b->text() << b->toolTip();
+    if (auto *days = calendar->findChild<QTableView *>())
+        for (int c = 0; c < days->model()->columnCount(); ++c)
+            seen << days->model()->index(0, c).data().toString();
+    seen.removeAll(QString());
+    QVERIFY2(seen.size() > 60, qPrintable(seen.join(u'|')));
+    QVERIFY2(Latin(seen).isEmpty(), qPrintable(Latin(seen).join(u'|')));
+    QVERIFY(seen.contains(QStringLiteral("重做(&R)")));
+    QVERIFY(seen.contains(QStringLiteral("向下翻页")));
 }
 
 void TestClient::typingStartsASearch()

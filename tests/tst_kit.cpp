@@ -236,7 +236,7 @@ void TestKit::skinStrings()
     for (auto it = table.cbegin(); it != table.cend(); ++it)
         QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
 
-    // Qt's own edit menu takes the table's texts; a text without a key stays Qt's.
+    // Qt's own edit menu takes the table's texts; a text without a key takes the kit's own.
     QLineEdit edit(QStringLiteral("abc"));
     std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
     QStringList texts;
@@ -249,7 +249,7 @@ void TestKit::skinStrings()
     QVERIFY(texts.contains(QStringLiteral("粘贴(&P)")));
     QVERIFY(texts.contains(QStringLiteral("删除(&D)")));
     QVERIFY(texts.contains(QStringLiteral("全选(&A)")));
-    QVERIFY(texts.contains(QStringLiteral("&Redo"))); // no key for it: Qt's text
+    QVERIFY(texts.contains(QStringLiteral("重做(&R)"))); // no key for it: the kit's own text
 }
 
 void TestKit::gridModel()

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -211,6 +212,7 @@ private slots:
     void webDialogRunsModally();
     void clicksStillCountAfterTheInputWidgetIsReplaced();
     void statusTextsAreShownNowhere();
+    void browserMenuSpeaksChinese();
 
 private:
     // Opens a report window in the main window as a maximised child window that is destroyed on close.
@@ -671,6 +673,29 @@ void TestReportWindow::statusTextsAreShownNowhere()
     QVERIFY(hovered.first().first().toString().endsWith(QStringLiteral("#keep")));
     QCOMPARE(SkinKit.SkinForm->Panel->text(), QString());
     QVERIFY(form->findChildren<QStatusBar *>().isEmpty());
+    form->parentWidget()->close();
+}
+
+void TestReportWindow::browserMenuSpeaksChinese()
+{
+    // The browser's own context menu takes the kit's Chinese texts.
+    TFormReport *form = OpenReport(m_server->PageUrl(QStringLiteral("report")));
+    QVERIFY(WaitLoaded(form));
+    QMenu *menu = nullptr;
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+        QTest::mouseClick(form->Browser->focusProxy(), Qt::RightButton, {}, EmptySpot(form));
+        QTest::qWaitFor([&]() { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }, 5000);
+    }
+    QVERIFY(menu);
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator() && a->isVisible())
+            texts << a->text();
+    menu->close();
+    QVERIFY2(texts.contains(QStringLiteral("后退")) && texts.contains(QStringLiteral("重新加载")), qPrintable(texts.join(u'|')));
+    for (const QString &t : texts)
+        for (const QChar c : t)
+            QVERIFY2(!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')), qPrintable(t));
     form->parentWidget()->close();
 }
 
