@@ -1,6 +1,7 @@
 // The main window and the passport window, driven through their real widgets.
 #include "Fixture.h"
 #include "GuiTestMain.h"
+#include "QueuedInput.h"
 
 #include "app/Config.h"
 #include "app/MV_Pub.h"
@@ -30,6 +31,7 @@
 #include <QTcpSocket>
 #include <QToolButton>
 #include <QWebEngineView>
+#include <qpa/qplatformwindow.h>
 
 namespace {
 
@@ -153,6 +155,12 @@ QStringList Latin(const QStringList &texts)
     return out;
 }
 
+// The caption a window system plug-in (xcb, Windows) gives a window whose title is the text.
+struct TNativeTitle : QPlatformWindow
+{
+    static QString Of(const QString &title) { return formatWindowTitle(title, QString::fromUtf8(" \xe2\x80\x94 ")); }
+};
+
 QToolButton *Raised(TFormClient &c)
 {
     QToolButton *raised = nullptr;
@@ -181,6 +189,7 @@ private slots:
     void childWindowsStayMaximised();
     void everyTextIsChinese();
     void typingStartsASearch();
+    void clicksDuringAHoldingsFetch();
     void enterRoutesTheSearch();
     void hintsShowInTheStatusBar();
     void passportWaitsForThePage();
@@ -201,12 +210,10 @@ void TestClient::firstStart()
         TFormClient client;
         QCOMPARE(client.windowTitle(), QStringLiteral("Morvane v1.2.3.12"));
         QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Morvane Client"));
-        // The title is the application's name, not a display name set of its own, which the window
-        // system would see appended to every caption ("Morvane v1.2.3.12 — Morvane Client"): with
-        // none set, the display name follows the name.
-        QCoreApplication::setApplicationName(QStringLiteral("probe"));
-        QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("probe"));
-        QCoreApplication::setApplicationName(QStringLiteral("Morvane Client"));
+        // The window system shows the captions as they are: no display name is appended to them
+        // ("Morvane v1.2.3.12 — Morvane Client").
+        for (const QString &caption : {client.windowTitle(), QStringLiteral("信息"), QStringLiteral("Annual")})
+            QCOMPARE(TNativeTitle::Of(caption), caption);
         QCOMPARE(client.size(), QSize(1000, 700));
         QCOMPARE(client.minimumSize(), QSize(800, 600));
         client.show();
@@ -457,6 +464,52 @@ void TestClient::typingStartsASearch()
     QTRY_COMPARE(QApplication::focusWidget(), inPassport);
     QTest::keyClick(inPassport, Qt::Key_Z);
     QCOMPARE(client.EditSearch->text(), QStringLiteral("abc"));
+}
+
+void TestClient::clicksDuringAHoldingsFetch()
+{
+    // The holdings service stays silent. While the window's first fetch waits, the user clicks " 龙虎榜 ",
+    // then " 高管持股 " again: each click does what it does at any time, at once, and starts no second fetch.
+    TFixture fx;
+    QStringList infos;
+    SkinKit.InfoHook = [&infos](const QString &, const QString &text, const QString &) { infos << text; };
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket *> asked;
+    connect(&silent, &QTcpServer::newConnection, &silent, [&]() {
+        while (QTcpSocket *s = silent.nextPendingConnection())
+            asked << s;
+    });
+    TFormClient client;
+    Json.Put(QStringLiteral("url.ggcg"),
+             ToUtf8(QStringLiteral("http://127.0.0.1:%1/MV/SDA/Go.asp?sn=lhb&a=ggcg&m=%s&r=%s").arg(silent.serverPort())));
+    client.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&client));
+    client.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&client));
+
+    QStringList seen; // what was active after each click, while the fetch still waited
+    QObject scope;
+    QTimer poll;
+    poll.setInterval(50);
+    int step = 0;
+    connect(&poll, &QTimer::timeout, &scope, [&]() {
+        if (asked.isEmpty() || !infos.isEmpty())
+            return; // not waiting yet, or no more
+        switch (step++) {
+        case 0: QueueClick(client.Button(2)); break;
+        case 5: seen << client.ActiveChild()->objectName(); QueueClick(client.Button(4)); break;
+        case 10: seen << client.ActiveChild()->objectName() << QString::number(asked.size()); break;
+        default: break;
+        }
+    });
+    poll.start();
+    client.Button(4)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(infos.size(), 1, 15000); // the fetch gave up after its 5 s
+    QCOMPARE(seen, (QStringList{"FormLHB", "FormGGCG", "1"}));
+    QCOMPARE(infos.first(), Json.S(QStringLiteral("msg.error")));
+    QVERIFY(client.FormLHB);
+    QCOMPARE(Raised(client), client.Button(4));
 }
 
 void TestClient::enterRoutesTheSearch()

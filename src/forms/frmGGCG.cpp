@@ -159,6 +159,10 @@ bool TFormGGCG::Fetch(TGridView *grid, const THoldingsList &list)
 
 void TFormGGCG::TimerTimer()
 {
+    // A tick inside another computation's progress waits for the next one: the fetch would let user
+    // input (a click that closes that computation's window) run in the middle of it.
+    if (SkinKit.Pumping > 0)
+        return;
     Timer->stop();
     const struct {
         TGridView *grid;
