@@ -184,6 +184,8 @@ private slots:
     void firstStart();
     void settingsRoundTrip();
     void maximisedExitKeepsTheSize();
+    void storedSizeIsSafe_data();
+    void storedSizeIsSafe();
     void toolMarking();
     void seatWindowOnceUntilClosed();
     void childWindowsStayMaximised();
@@ -281,6 +283,44 @@ void TestClient::maximisedExitKeepsTheSize()
     const JsonValue run = Json.LoadJson(QStringLiteral(".\\Setting\\Run.dat"), true, QString());
     QCOMPARE(run["form"]["height"].get<int>(), 650);
     QCOMPARE(run["form"]["width"].get<int>(), 900);
+}
+
+void TestClient::storedSizeIsSafe_data()
+{
+    QTest::addColumn<QByteArray>("form");
+    QTest::addColumn<QSize>("size"); // a side of -1: the screen's available area
+    QTest::newRow("huge") << QByteArray(R"({"height":100000,"width":100000})") << QSize(-1, -1);
+    QTest::newRow("wider than the screen") << QByteArray(R"({"height":650,"width":20000})") << QSize(-1, 650);
+    QTest::newRow("texts of numbers") << QByteArray(R"({"height":"900","width":"1200"})") << QSize(1200, 900);
+    QTest::newRow("not numbers") << QByteArray(R"({"height":"abc","width":[1]})") << QSize(1000, 700);
+    QTest::newRow("negative and zero") << QByteArray(R"({"height":-5,"width":0})") << QSize(1000, 700);
+    QTest::newRow("beyond 64 bits") << QByteArray(R"({"height":1e300,"width":18446744073709551615})") << QSize(1000, 700);
+    QTest::newRow("below the minimum") << QByteArray(R"({"height":1,"width":true})") << QSize(800, 600);
+    QTest::newRow("null") << QByteArray(R"({"height":null,"width":null})") << QSize(1000, 700);
+}
+
+void TestClient::storedSizeIsSafe()
+{
+    // A stored size the screen cannot hold, or one that is no size, gives a window that fits the screen
+    // and opens on it.
+    QFETCH(QByteArray, form);
+    QFETCH(QSize, size);
+    TFixture fx;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(area.width() >= 1200 && area.height() >= 900, "the tests' screen is a desktop's");
+    if (size.width() < 0)
+        size.setWidth(area.width());
+    if (size.height() < 0)
+        size.setHeight(area.height());
+    Json.SaveJson(JsonValue::parse(std::string(R"({"form":)") + form.toStdString() + "}"), QStringLiteral(".\\Setting\\Run.dat"),
+                  QString(), true);
+    TFormClient client;
+    QCOMPARE(client.size(), size);
+    client.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&client));
+    // On the screen: its top-left corner (title and system menu within reach) and no larger than it.
+    QVERIFY(area.contains(client.frameGeometry().topLeft()));
+    QVERIFY(client.width() <= area.width() && client.height() <= area.height());
 }
 
 void TestClient::toolMarking()

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSaveFile>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextEdit>
@@ -53,6 +54,21 @@ void SetFlat(QToolButton *b, bool flat)
     b->setAutoRaise(flat);
     b->setProperty("raised", !flat);
     Repolish(b);
+}
+
+// The stored window size made safe: a side that is not a positive number takes the built-in size,
+// and no side is larger than the screen's available area (a huge size would cost gigabytes of window
+// memory) or smaller than the window's minimum.
+QSize SafeWindowSize(qint64 width, qint64 height)
+{
+    const QSize builtIn(1000, 700), minimum(800, 600);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize area = screen ? screen->availableGeometry().size() : builtIn;
+    const auto side = [](qint64 stored, int fallback, int least, int most) {
+        return int(qBound(qint64(least), stored > 0 ? stored : qint64(fallback), qint64(qMax(least, most))));
+    };
+    return QSize(side(width, builtIn.width(), minimum.width(), area.width()),
+                 side(height, builtIn.height(), minimum.height(), area.height()));
 }
 
 // A child window frame that only minimises when closed.
@@ -85,7 +101,7 @@ TFormClient::TFormClient(QWidget *parent) : QMainWindow(parent)
     QCoreApplication::setApplicationName(Json.S(QStringLiteral("app.title")));
     setWindowTitle(QStringLiteral("%1 v%2").arg(Json.S(QStringLiteral("app.caption")), Json.S(QStringLiteral("app.ver"))));
     setWindowIcon(QIcon(QStringLiteral(":/skin/Morvane.svg")));
-    resize(int(Json.I(QStringLiteral("run.form.width"))), int(Json.I(QStringLiteral("run.form.height"))));
+    resize(SafeWindowSize(Json.I(QStringLiteral("run.form.width")), Json.I(QStringLiteral("run.form.height"))));
 
     SkinKit.ApplyFormSkin(this);
     setMinimumSize(800, 600);
