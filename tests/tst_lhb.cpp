@@ -3,6 +3,7 @@
 #include "Fixture.h"
 #include "GuiTestMain.h"
 
+#include "app/Config.h"
 #include "app/Json.h"
 #include "data/Dates.h"
 #include "data/Stock.h"
@@ -458,8 +459,10 @@ void TestLhb::watchedSeats()
 
     auto item = [&](const QString &name) { return list->findItems(name, Qt::MatchExactly).value(0); };
     auto stored = [&]() { return QString::fromStdString(Json.O(QStringLiteral("run.lhb.attention"))->dump()); };
+    TRunSaver saver(Json);
     item(QStringLiteral("甲证券营业部"))->setCheckState(Qt::Checked);
     QCOMPARE(stored(), QStringLiteral("[2,1]"));
+    QVERIFY(TRunSaver::Pending()); // the check goes to the settings file shortly
     QCOMPARE(Column(l->GridLeft, QStringLiteral("席位名称")), QStringList({"乙证券营业部", "甲证券营业部"}));
     QCOMPARE(l->GridLeft->CurrentText(QStringLiteral("席位名称")), QStringLiteral("甲证券营业部"));
     QCOMPARE(Column(l->GridTop, QStringLiteral("代码")).size(), 2); // the details follow the selected row

@@ -96,6 +96,7 @@ TFormClient::TFormClient(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("FormClient"));
     BuildDefaultTree(Json);
     LoadRunSubtree(Json);
+    m_runSaver = std::make_unique<TRunSaver>(Json);
     // The application title names the program to the window system (its class and the tray); it is not
     // a display name, which Qt would append to every window caption.
     QCoreApplication::setApplicationName(Json.S(QStringLiteral("app.title")));

@@ -1,5 +1,6 @@
 #include "frmLHB.h"
 
+#include "app/Config.h"
 #include "app/Json.h"
 #include "data/Dates.h"
 #include "data/Stock.h"
@@ -90,6 +91,7 @@ void TFormLHB::ListClickCheck(QListWidgetItem *item)
     if (item->checkState() == Qt::Checked)
         list.push_back(yId);
     Json.Put(QStringLiteral("run.lhb.attention"), list);
+    TRunSaver::Changed();
 
     ClearGrid(GridLeft->Grid, 0, 0);
     ShowGrid4(Stock, Params(), AttentionList(Json.O(QStringLiteral("run.lhb.attention"))), GridLeft->Grid, Gauge());
