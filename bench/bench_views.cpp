@@ -6,6 +6,7 @@
 #include "app/Json.h"
 #include "data/Stock.h"
 #include "views/LhbSettings.h"
+#include "views/StockChart.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -97,7 +98,7 @@ int main(int argc, char **argv)
     const QString code = g.Left.Cell(2, 1);
     FindView(QStringLiteral("2"))->Run(ctx, g);
     const QString seat = Stock.YybName(Stock.YybIndex(g.Left.Cell(1, 1)));
-    std::vector<int> watched;
+    JsonValue watched = JsonValue::array();
     for (int r = 1; r <= 30 && r < g.Left.RowCount(); ++r)
         watched.push_back(Stock.YybIndex(g.Left.Cell(1, r)));
     // Seat schemes of 7 days, 365 days and a ten-year custom range, showing buy successes.
@@ -128,6 +129,7 @@ int main(int argc, char **argv)
     add("21", {20, 20, 50});
     add("211", {20, 20, 50});
     add("31", {20, 20, 50});
+    add("22", {100, 100, 100}); // the follow-up study of the most active seat
     cases.push_back({QStringLiteral("5"), 0, 20});
     for (const TCase &c : cases) {
         const TReportView *view = FindView(c.view);
@@ -164,6 +166,29 @@ int main(int argc, char **argv)
                                                   .arg(c.days);
         std::printf("%-30s %10.1f %10.1f %12.1f\n", qPrintable(name), times[times.size() / 2], c.targetMs,
                     double(extra) / 1048576.0);
+    }
+    // The chart data of the stock and the seat above: bars, listings and the seat's trades.
+    const int cId = Stock.CodeIndex(code);
+    const int yId = Stock.YybIndex(seat);
+    for (int days : spans) {
+        ctx.Params.Days = days;
+        std::vector<double> times;
+        qint64 extra = 0;
+        std::size_t shown = 0;
+        for (int i = 0; i < repeats; ++i) {
+            const qint64 rss = StatusBytes("VmRSS:");
+            ResetPeak();
+            t.restart();
+            const TStockChart chart = StockChart(Stock, ctx.Params, cId, yId);
+            times.push_back(double(t.nsecsElapsed()) / 1e6);
+            extra = std::max(extra, StatusBytes("VmHWM:") - rss);
+            shown = chart.Bars.size() + chart.Listings.size() + chart.SeatTrades.size();
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("%-30s %10.1f %10.1f %12.1f\n", qPrintable(QStringLiteral("chart data, %1 days").arg(days)),
+                    times[times.size() / 2], 20.0, double(extra) / 1048576.0);
+        if (shown == 0)
+            std::printf("# the chart of %s is empty\n", qPrintable(code));
     }
     return 0;
 }

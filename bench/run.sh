@@ -15,3 +15,6 @@ cd "$data"
 cat Data/*.dat > /dev/null # warm the file cache
 "$top/build/bench/bench_views" "$end"
 QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 "$top/build/bench/bench_window" "$end"
+QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 "$top/build/bench/bench_lookup" "$end"
+# The importer: a year of made-up exports (generated under build/bench-import), one-shot and incremental.
+"$top/build/bench/bench_import" "$top/build/bench-import"

@@ -135,3 +135,19 @@ manifest["files"] = [{"path": "../etc/passwd", "size": 1, "sha256": sha, "mtime"
 put("fuzz_manifest", "traversal", json.dumps(manifest).encode())
 put("fuzz_manifest", "empty", b'{"format":1,"files":[]}')
 put("fuzz_manifest", "notjson", b'{"format":1,')
+
+# Exported CSV files: Tushare top_inst in GBK with CRLF and a quoted name, daily bars in UTF-8 with a BOM,
+# an akshare seat history, a file cut inside a quoted field and one of no known kind.
+inst = ("trade_date,ts_code,exalter,side,buy,buy_rate,sell,sell_rate,net_buy,reason\r\n"
+        "20240314,600001.SH,甲子证券上海（溧阳路）营业部,0,1000000,1.2,,0,1000000,日涨幅偏离值达到7%的前5只证券\r\n"
+        "20240314,600001.SH,机构专用,1,,0,250000,0.3,-250000,日涨幅偏离值达到7%的前5只证券\r\n"
+        "20240314,000002.SZ,\"乙丑证券,深圳营业部\",1,900000,1,100000,0.1,800000,连续三个交易日内，涨幅偏离值累计达到20%的证券\r\n")
+put("fuzz_csv", "top_inst-gbk", inst.encode("gbk"))
+daily = ("ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
+         "688001.SH,20240314,30,32.5,30,32,30,2,6.67,50000,160000\n920001.BJ,2024-03-14,20,20.5,19.5,20,20,0,0,20000,40000\n")
+put("fuzz_csv", "daily-bom", b"\xef\xbb\xbf" + daily.encode())
+yyb = ("序号,营业部代码,营业部名称,交易日期,股票代码,股票名称,买入金额,卖出金额,净额,上榜原因\n"
+       "1,1001,丙寅证券营业部,2024-03-13,000002,东方明珠星,111,22,89,日涨幅偏离值达到7%的前5只证券\n")
+put("fuzz_csv", "yyb-detail", yyb.encode())
+put("fuzz_csv", "cut", b"ts_code,trade_date,float_share\n600001.SH,20240314,\"100")
+put("fuzz_csv", "unknown", b"a,b\n1,2\n")

@@ -90,10 +90,11 @@ TLhbRecord Record(qint32 cId, qint32 yId, double buy, double sell, qint32 date)
     return TLhbRecord{cId, yId, buy, sell, date};
 }
 
-// A zlib stream of prefix followed by copies blocks of 1 MiB of fill bytes, made without compressing it
+// A zlib stream of prefix followed by copies blocks of 1 MiB of a repeated unit (of a size that divides
+// 1 MiB), made without compressing it
 // all: after a full flush every further block compresses to the same bytes, which are repeated. The stream
 // has no end, which reads as a stream cut short.
-QByteArray InflatingStream(const QByteArray &prefix, char fill, int copies)
+QByteArray InflatingStream(const QByteArray &prefix, const QByteArray &unit, int copies)
 {
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
@@ -109,7 +110,7 @@ QByteArray InflatingStream(const QByteArray &prefix, char fill, int copies)
         piece.truncate(piece.size() - int(zs.avail_out));
         return piece;
     };
-    const QByteArray block(1 << 20, fill);
+    const QByteArray block = unit.repeated((1 << 20) / unit.size());
     out = feed(prefix + block);
     const QByteArray repeated = feed(block);
     deflateEnd(&zs);
@@ -117,6 +118,11 @@ QByteArray InflatingStream(const QByteArray &prefix, char fill, int copies)
     for (int i = 1; i < copies; ++i)
         out += repeated;
     return out;
+}
+
+QByteArray InflatingStream(const QByteArray &prefix, char fill, int copies)
+{
+    return InflatingStream(prefix, QByteArray(1, fill), copies);
 }
 
 QByteArray Compressed(const QByteArray &plain)
@@ -320,6 +326,8 @@ private slots:
     void inflatingFilesUnderMemoryLimit();
     void settingsFile_data();
     void settingsFile();
+    void settingsStayBounded_data();
+    void settingsStayBounded();
     void holdings_data();
     void holdings();
 };
@@ -670,6 +678,101 @@ void TestBadInput::settingsFile()
     QVERIFY(SaveRunSubtree(Json));
     const JsonValue saved = Json.LoadJson(Json.S(QStringLiteral("app.run")), true, QString());
     QVERIFY(saved == *run);
+}
+
+namespace {
+
+// A line of /proc/self/status in bytes ("VmRSS:", "VmHWM:"), 0 when it cannot be read.
+qint64 StatusBytes(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+// Starts the peak resident size afresh at the present size; false when the system does not allow it.
+bool ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1 && f.flush();
+}
+
+QByteArray Repeated(const QByteArray &item, int count, const QByteArray &separator = ",")
+{
+    QByteArray out;
+    out.reserve((item.size() + separator.size()) * count);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            out += separator;
+        out += item;
+    }
+    return out;
+}
+
+QByteArray Keys(int count)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":0";
+    return out;
+}
+
+} // namespace
+
+void TestBadInput::settingsStayBounded_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("height"); // run.form.height after loading; 700 when nothing loaded
+    QTest::addColumn<int>("attention"); // elements of run.lhb.attention after loading
+    const QByteArray form = R"({"form":{"height":900},"lhb":{"attention":[)";
+    // Far more values than any settings tree holds: refused whole, as any file that does not parse.
+    QTest::newRow("30 million zeros in the watch list")
+        << InflatingStream(form, "0,", 60) << 700 << 0;
+    QTest::newRow("3 million zeros in the watch list") << Compressed(form + Repeated("0", 3000000) + "]}}") << 700 << 0;
+    QTest::newRow("a million empty objects") << Compressed(form + Repeated("{}", 1000000) + "]}}") << 700 << 0;
+    QTest::newRow("a million empty arrays") << Compressed(form + Repeated("[]", 1000000) + "]}}") << 700 << 0;
+    QTest::newRow("200,000 keys in one object")
+        << Compressed(R"({"form":{"height":900},"lhb":{)" + Keys(200000) + "}}") << 700 << 0;
+    QTest::newRow("text beyond 4 MiB before the value ends")
+        << Compressed(R"({"form":{"height":900},"x":")" + QByteArray(5 << 20, 'x') + "\"}") << 700 << 0;
+    // What a real settings file may hold loads: a watch list of 20,000 seats, long texts, wide characters.
+    QTest::newRow("a watch list of 20,000 seats")
+        << Compressed(form + Repeated("12345", 20000) + "]}}") << 900 << 20000;
+    QTest::newRow("a 3 MiB text of characters beyond ASCII")
+        << Compressed(R"({"form":{"height":900},"x":")" + QByteArray(3 << 20, '\xe9') + "\"}") << 900 << 0;
+    QTest::newRow("100 objects of 1,000 keys")
+        << Compressed(R"({"form":{"height":900},"x":[)" + Repeated("{" + Keys(1000) + "}", 100) + "]}") << 900 << 0;
+}
+
+// No settings file costs more than a few tens of MB to load, nor minutes: the text is bounded, and so are
+// the values and the members of an object the parser builds.
+void TestBadInput::settingsStayBounded()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, height);
+    QFETCH(int, attention);
+    TFixture fx;
+    QVERIFY(WriteBytes(NativePath(Json.S(QStringLiteral("app.run"))), file));
+    file = QByteArray();
+    const qint64 before = StatusBytes("VmRSS:");
+    const bool measured = ResetPeak() && before > 0;
+    LoadRunSubtree(Json);
+    const qint64 growth = StatusBytes("VmHWM:") - before;
+    QCOMPARE(Json.I(QStringLiteral("run.form.height")), qint64(height));
+    const JsonValue *list = Json.O(QStringLiteral("run.lhb.attention"));
+    QCOMPARE(list ? int(list->size()) : 0, attention);
+#ifndef MV_ASAN
+    // The sanitizer keeps freed memory in quarantine and adds its own, so the figure means nothing there.
+    if (measured)
+        QVERIFY2(growth < qint64(64) << 20, qPrintable(QStringLiteral("%1 MB").arg(growth >> 20)));
+#else
+    Q_UNUSED(measured);
+    Q_UNUSED(growth);
+#endif
 }
 
 void TestBadInput::holdings_data()

@@ -1,6 +1,11 @@
-// The string grid: clearing, the quicksort by a column, and how cells are shown by their caption.
+// The string grid: clearing, the quicksort by a column, and how cells are shown by their caption;
+// the user's sort by a column, the amount units, and the texts of copy and export.
 #include "kit/CellStyle.h"
 #include "kit/Grid.h"
+#include "kit/GridExport.h"
+#include "kit/GridSort.h"
+#include "net/HoldingsLook.h"
+#include "text/Gbk.h"
 
 #include <QTest>
 
@@ -22,6 +27,17 @@ private slots:
     void sortsLargeGridsCorrectly();
     void cellLook_data();
     void cellLook();
+    void userSort_data();
+    void userSort();
+    void moveRowsKeepsCellsAsTheyAre();
+    void amountText_data();
+    void amountText();
+    void amountsInUnits_data();
+    void amountsInUnits();
+    void holdingsAmountsInUnits_data();
+    void holdingsAmountsInUnits();
+    void copiedAndExportedTexts();
+    void emptyGridExportsItsCaptionsOnly();
 };
 
 static TStringGrid GridOfKeys(const QStringList &keys)
@@ -234,6 +250,173 @@ void TestGrid::cellLook()
     QVERIFY(look.color == color);
     QCOMPARE(look.rightAligned, right);
     QCOMPARE(look.paintBackground, !header);
+}
+
+void TestGrid::userSort_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QStringList>("sorted");
+
+    QTest::newRow("numbers by value, not as texts")
+        << "买入额" << QStringList{"9.00", "10.00", "-2.50", "100.00"} << false << QStringList{"-2.50", "9.00", "10.00", "100.00"};
+    QTest::newRow("numbers reversed") << "买入额" << QStringList{"9.00", "10.00", "-2.50"} << true << QStringList{"10.00", "9.00", "-2.50"};
+    QTest::newRow("empty cells last in both orders")
+        << "买入额" << QStringList{" ", "3", "", "1"} << true << QStringList{"3", "1", " ", ""};
+    QTest::newRow("one text makes a text column") << "备注" << QStringList{"10", "9", "abc"} << false << QStringList{"10", "9", "abc"};
+    QTest::newRow("codes as texts") << "代码" << QStringList{"600000", "000001", "300001"} << false
+                                    << QStringList{"000001", "300001", "600000"};
+    QTest::newRow("dates as texts") << "最后上榜日期" << QStringList{"2024-03-15", "2023-12-01", "2024-01-05"} << true
+                                    << QStringList{"2024-03-15", "2024-01-05", "2023-12-01"};
+    // 平安 (ping) < 浦发 (pu) < 特锐德 (te) < 招商 (zhao), whatever their code points say.
+    QTest::newRow("Chinese by pinyin") << "名称" << QStringList{"招商银行", "特锐德", "浦发银行", "平安银行"} << false
+                                       << QStringList{"平安银行", "浦发银行", "特锐德", "招商银行"};
+}
+
+void TestGrid::userSort()
+{
+    QFETCH(QString, caption);
+    QFETCH(QStringList, keys);
+    QFETCH(bool, descending);
+    QFETCH(QStringList, sorted);
+    TStringGrid g = GridOfKeys(keys);
+    g.SetCell(1, 0, caption);
+    g.MoveRows(1, SortedRows(g, 1, descending));
+    QCOMPARE(Column(g, 1), sorted);
+    // Every row moved with its tag.
+    for (int r = 1; r < g.RowCount(); ++r)
+        QCOMPARE(keys.at(g.Cell(0, r).mid(1).toInt()), g.Cell(1, r));
+}
+
+void TestGrid::moveRowsKeepsCellsAsTheyAre()
+{
+    TStringGrid g = GridOfKeys({"b", "", "a"});
+    g.MoveRows(1, {3, 1, 2});
+    QCOMPARE(Column(g, 1), (QStringList{"a", "b", ""})); // no blank where a cell was empty
+    QCOMPARE(Column(g, 0), (QStringList{"r2", "r0", "r1"}));
+    QCOMPARE(g.Cell(1, 0), QStringLiteral("值"));
+    // Ties keep their order: a stable sort, unlike the views' quicksort.
+    TStringGrid t = GridOfKeys({"1", "2", "1", "2", "1"});
+    t.MoveRows(1, SortedRows(t, 1, true));
+    QCOMPARE(Column(t, 0), (QStringList{"r1", "r3", "r0", "r2", "r4"}));
+}
+
+void TestGrid::amountText_data()
+{
+    QTest::addColumn<double>("yuan");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("yuan") << 1234567.891 << 0 << "1,234,567.89";
+    QTest::newRow("wan") << 1234567.891 << 1 << "123.46";
+    QTest::newRow("wan, thousands") << 123456789.0 << 1 << "12,345.68";
+    QTest::newRow("yi") << 123456789.0 << 2 << "1.23";
+    QTest::newRow("negative") << -98765432.1 << 1 << "-9,876.54";
+    QTest::newRow("small") << 999.0 << 0 << "999.00";
+    QTest::newRow("rounds to zero: no minus") << -1.0 << 2 << "0.00";
+}
+
+void TestGrid::amountText()
+{
+    QFETCH(double, yuan);
+    QFETCH(int, unit);
+    QFETCH(QString, shown);
+    QCOMPARE(AmountText(yuan, TAmountUnit(unit)), shown);
+}
+
+void TestGrid::amountsInUnits_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("yuan draws the stored text") << "买入额" << "1234567.80" << 0 << "1234567.80" << "买入额";
+    QTest::newRow("seat amount in wan") << "买入额" << "1234567.80" << 1 << "123.46" << "买入额(万)";
+    QTest::newRow("seat amount in yi") << "席位总买额" << "123456789.00" << 2 << "1.23" << "席位总买额(亿)";
+    QTest::newRow("net buy keeps its sign") << "净买入额" << "-50000.00" << 1 << "-5.00" << "净买入额(万)";
+    QTest::newRow("turnover is stored in wan") << "成交额" << "300000" << 2 << "30.00" << "成交额(亿)";
+    QTest::newRow("turnover in wan gets separators") << "当日成交额" << "300000" << 1 << "300,000.00" << "当日成交额(万)";
+    QTest::newRow("prices stay") << "收盘价" << "11.33" << 2 << "11.33" << "收盘价";
+    QTest::newRow("counts stay") << "上榜次数" << "3" << 1 << "3" << "上榜次数";
+    QTest::newRow("a text in an amount column stays") << "买入额" << "-" << 1 << "-" << "买入额(万)";
+}
+
+void TestGrid::amountsInUnits()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(int, unit);
+    QFETCH(QString, shown);
+    QFETCH(QString, header);
+    const TCellLook look = CellLook(caption, text, 3, false, TAmountUnit(unit));
+    QCOMPARE(look.text, shown);
+    // The colour still follows the stored number.
+    QVERIFY(look.color == CellLook(caption, text, 3, false).color);
+    QCOMPARE(AmountCaption(caption, TAmountUnit(unit)), header);
+}
+
+void TestGrid::holdingsAmountsInUnits_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("ranking as always") << "股份金额(万)" << "123456789" << 0 << "12345.68" << "股份金额(万)";
+    QTest::newRow("ranking in wan") << "股份金额(万)" << "123456789" << 1 << "12,345.68" << "股份金额(万)";
+    QTest::newRow("ranking in yi") << "股份金额(万)" << "123456789" << 2 << "1.23" << "股份金额(亿)";
+    QTest::newRow("change list as always") << "变动金额(万)" << "-1234.5" << 0 << "-1234.5" << "变动金额(万)";
+    QTest::newRow("change list in wan") << "变动金额(万)" << "-1234.5" << 1 << "-1,234.50" << "变动金额(万)";
+    QTest::newRow("change list in yi") << "变动金额(万)" << "25000" << 2 << "2.50" << "变动金额(亿)";
+    QTest::newRow("prices stay") << "最新价" << "8.1" << 2 << "8.1" << "最新价";
+}
+
+void TestGrid::holdingsAmountsInUnits()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(int, unit);
+    QFETCH(QString, shown);
+    QFETCH(QString, header);
+    QCOMPARE(HoldingsCellLook(caption, text, 2, false, false, TAmountUnit(unit)).text, shown);
+    QCOMPARE(AmountCaption(caption, TAmountUnit(unit)), header);
+}
+
+void TestGrid::copiedAndExportedTexts()
+{
+    TStringGrid g;
+    g.SetColCount(4);
+    g.SetRowText(0, QStringLiteral("序号,名称,买入额,备注"));
+    const QStringList rows[] = {{" ", "甲证券", "1234.50", "a,b"}, {" ", "乙\t证券", "-5.00", "say \"hi\""}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c)
+            g.SetCell(c, r + 1, rows[r].at(c));
+    g.SetRowCount(3);
+    const TCellText stored = [&g](int c, int r) { return StoredCellText(g, c, r); };
+    QCOMPARE(GridDataRows(g), (std::vector<int>{1, 2}));
+    // The clipboard: tab-separated, row numbers for the placeholders, tabs inside cells as blanks.
+    QCOMPARE(GridTabText(g, {2}, false, stored), QStringLiteral("2\t乙 证券\t-5.00\tsay \"hi\"\n"));
+    QCOMPARE(GridTabText(g, GridDataRows(g), true, stored),
+             QStringLiteral("序号\t名称\t买入额\t备注\n1\t甲证券\t1234.50\ta,b\n2\t乙 证券\t-5.00\tsay \"hi\"\n"));
+    // CSV: quoted fields, CR LF, UTF-8 with its byte-order mark or GBK.
+    const QString csv = QStringLiteral("序号,名称,买入额,备注\r\n1,甲证券,1234.50,\"a,b\"\r\n2,乙\t证券,-5.00,\"say \"\"hi\"\"\"\r\n");
+    const QByteArray utf8 = GridCsv(g, GridDataRows(g), TCsvEncoding::Utf8Bom, stored);
+    QVERIFY(utf8.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(QString::fromUtf8(utf8.mid(3)), csv);
+    QCOMPARE(FromGbk(GridCsv(g, GridDataRows(g), TCsvEncoding::Gbk, stored)), csv);
+    QCOMPARE(GridCsv(g, {1}, TCsvEncoding::Gbk, stored).left(4), ToGbk(QStringLiteral("序号")));
+    QCOMPARE(CsvField(QStringLiteral("x\ny")), QStringLiteral("\"x\ny\""));
+}
+
+void TestGrid::emptyGridExportsItsCaptionsOnly()
+{
+    TStringGrid g;
+    ClearGrid(g, 2, 0);
+    g.SetRowText(0, QStringLiteral("序号,名称"));
+    QVERIFY(GridDataRows(g).empty());
+    const TCellText stored = [&g](int c, int r) { return StoredCellText(g, c, r); };
+    QCOMPARE(GridTabText(g, GridDataRows(g), true, stored), QStringLiteral("序号\t名称\n"));
 }
 
 QTEST_GUILESS_MAIN(TestGrid)

@@ -2,14 +2,25 @@
 // the information box, the skin's texts, and the grid widget over a string grid.
 #include "GuiTestMain.h"
 
+#include "app/Json.h"
+#include "kit/AmountUnit.h"
 #include "kit/GridView.h"
 #include "kit/Skin.h"
 #include "kit/SkinStrings.h"
+#include "text/Gbk.h"
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -35,6 +46,11 @@ private slots:
     void statusAndInfo();
     void skinStrings();
     void gridModel();
+    void gridSortByHeader();
+    void gridCopyAndExport();
+    void gridKeys();
+    void gridAmountUnit();
+    void checkListFilter();
     void rowNumbersFit_data();
     void rowNumbersFit();
 
@@ -279,6 +295,288 @@ void TestKit::gridModel()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 }
 
+namespace {
+
+// A grid of four seats with their amounts, in the view's own order.
+void FillSeats(TGridView &view)
+{
+    TStringGrid &g = view.Grid;
+    ClearGrid(g, 4, 0);
+    g.SetRowText(0, QStringLiteral("序号,席位名称,买入额,最后上榜日期"));
+    const char *rows[][3] = {{"招商证券营业部", "900.00", "2024-03-15"},
+                             {"平安证券营业部", "12000.50", "2024-03-11"},
+                             {"特锐营业部", "900.00", "2024-03-14"},
+                             {"国信证券营业部", "35.10", "2024-03-12"}};
+    for (int r = 0; r < 4; ++r) {
+        g.SetCell(0, r + 1, QStringLiteral(" "));
+        for (int c = 0; c < 3; ++c)
+            g.SetCell(c + 1, r + 1, QString::fromUtf8(rows[r][c]));
+    }
+    g.SetRowCount(5);
+    view.Refresh();
+}
+
+QStringList Names(const TGridView &view)
+{
+    QStringList out;
+    for (int r = 1; r < view.Grid.RowCount(); ++r)
+        out << view.Grid.Cell(1, r);
+    return out;
+}
+
+void ClickHeader(TGridView &view, int col)
+{
+    QHeaderView *h = view.horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, h->height() / 2));
+}
+
+// Runs f on the menu or dialog that the next step opens, once it is shown.
+template <class W, class F>
+void WhenShown(F f)
+{
+    QTimer::singleShot(0, [f]() {
+        QWidget *w = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+        QVERIFY(qobject_cast<W *>(w));
+        f(static_cast<W *>(w));
+    });
+}
+
+} // namespace
+
+void TestKit::gridSortByHeader()
+{
+    TGridView view;
+    view.EnableFeatures(GridFeature::All);
+    FillSeats(view);
+    view.resize(600, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.SetRow(3); // 特锐营业部
+    QSignalSpy clicks(&view, &TGridView::RowClicked);
+
+    // Numbers first click largest first; equal amounts keep the view's order.
+    ClickHeader(view, 2);
+    QCOMPARE(Names(view), QStringList({"平安证券营业部", "招商证券营业部", "特锐营业部", "国信证券营业部"}));
+    QCOMPARE(view.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("买入额 ▼"));
+    QCOMPARE(view.CurrentText(QStringLiteral("席位名称")), QStringLiteral("特锐营业部")); // the same record stays selected
+    QCOMPARE(clicks.count(), 0); // ... so nothing follows it
+    // The row numbers still count from the top.
+    QCOMPARE(view.model()->index(0, 0).data().toString(), QStringLiteral("1"));
+    ClickHeader(view, 2);
+    QCOMPARE(Names(view), QStringList({"国信证券营业部", "招商证券营业部", "特锐营业部", "平安证券营业部"}));
+    QCOMPARE(view.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("买入额 ▲"));
+    // Chinese by pinyin: guo, ping, te, zhao.
+    ClickHeader(view, 1);
+    QCOMPARE(Names(view), QStringList({"国信证券营业部", "平安证券营业部", "特锐营业部", "招商证券营业部"}));
+    QCOMPARE(view.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("买入额"));
+    ClickHeader(view, 3); // dates as texts, from the earliest
+    QCOMPARE(view.Grid.Cell(3, 1), QStringLiteral("2024-03-11"));
+    // The row-number header brings the view's own order back.
+    ClickHeader(view, 0);
+    QCOMPARE(Names(view), QStringList({"招商证券营业部", "平安证券营业部", "特锐营业部", "国信证券营业部"}));
+    QCOMPARE(view.SortColumn(), -1);
+    QCOMPARE(view.Row(), 3);
+    // A refill is the view's order and shows no arrow.
+    ClickHeader(view, 2);
+    FillSeats(view);
+    QCOMPARE(view.SortColumn(), -1);
+    QCOMPARE(view.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("买入额"));
+
+    // Without the feature a header click changes nothing.
+    TGridView plain;
+    FillSeats(plain);
+    plain.resize(600, 200);
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    ClickHeader(plain, 2);
+    QCOMPARE(Names(plain).first(), QStringLiteral("招商证券营业部"));
+}
+
+void TestKit::gridCopyAndExport()
+{
+    TGridView view;
+    view.EnableFeatures(GridFeature::All);
+    view.SetExportName([]() { return QStringLiteral("龙头席位_2024-03-15_7天"); });
+    FillSeats(view);
+    view.resize(600, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QClipboard *clip = QGuiApplication::clipboard();
+
+    // A right click selects the row, then the menu offers copy, copy all and export.
+    QStringList actions;
+    WhenShown<QMenu>([&actions](QMenu *menu) {
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator())
+                actions << a->text();
+        menu->findChild<QAction *>(QStringLiteral("ActionCopy"))->trigger();
+        menu->close();
+    });
+    QTest::mouseClick(view.viewport(), Qt::RightButton, Qt::NoModifier, view.visualRect(view.model()->index(1, 1)).center());
+    QTRY_COMPARE(actions, QStringList({"复制", "复制全部", "导出…"}));
+    QCOMPARE(view.Row(), 2);
+    QCOMPARE(clip->text(), QStringLiteral("2\t平安证券营业部\t12000.50\t2024-03-11\n"));
+
+    WhenShown<QMenu>([](QMenu *menu) {
+        menu->findChild<QAction *>(QStringLiteral("ActionCopyAll"))->trigger();
+        menu->close();
+    });
+    QTest::mouseClick(view.viewport(), Qt::RightButton, Qt::NoModifier, view.visualRect(view.model()->index(3, 1)).center());
+    QTRY_VERIFY(clip->text().startsWith(QStringLiteral("序号\t席位名称\t买入额\t最后上榜日期\n1\t招商证券营业部\t900.00\t")));
+    QCOMPARE(clip->text().count(u'\n'), 5);
+
+    // Ctrl+C copies the selected row; the stored amount, also while another unit is drawn.
+    TAmountUnits::Instance().SetUnit(TAmountUnit::Wan);
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clip->text(), QStringLiteral("4\t国信证券营业部\t35.10\t2024-03-12\n"));
+
+    // Export through the save dialog: its default name says the view; GBK read back; then the
+    // shown texts in UTF-8 with its byte-order mark.
+    QTemporaryDir dir;
+    QString offered;
+    const QString gbkPath = dir.filePath(QStringLiteral("seats.csv"));
+    WhenShown<QFileDialog>([&](QFileDialog *d) {
+        offered = QFileInfo(d->selectedFiles().value(0)).fileName();
+        d->selectNameFilter(QStringLiteral("CSV, GBK (*.csv)"));
+        d->selectFile(gbkPath);
+        static_cast<QDialog *>(d)->accept(); // as the dialog's save button does
+    });
+    view.ExportDialog();
+    QCOMPARE(offered, QStringLiteral("龙头席位_2024-03-15_7天.csv"));
+    QFile gbk(gbkPath);
+    QVERIFY(gbk.open(QIODevice::ReadOnly));
+    const QString text = FromGbk(gbk.readAll());
+    QVERIFY2(text.startsWith(QStringLiteral("序号,席位名称,买入额,最后上榜日期\r\n1,招商证券营业部,900.00,2024-03-15\r\n")), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("\r\n")), 5);
+
+    const QString shownPath = dir.filePath(QStringLiteral("shown"));
+    WhenShown<QFileDialog>([&](QFileDialog *d) {
+        d->selectNameFilter(QStringLiteral("CSV, UTF-8, 按显示的文字 (*.csv)"));
+        d->selectFile(shownPath);
+        static_cast<QDialog *>(d)->accept(); // as the dialog's save button does
+    });
+    view.ExportDialog();
+    QFile shown(shownPath + QStringLiteral(".csv")); // the suffix is added
+    QVERIFY(shown.open(QIODevice::ReadOnly));
+    const QByteArray bytes = shown.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY2(QString::fromUtf8(bytes.mid(3)).contains(QStringLiteral("\r\n2,平安证券营业部,1.20,2024-03-11\r\n")), bytes.constData());
+    TAmountUnits::Instance().SetUnit(TAmountUnit::Yuan);
+
+    // A file that cannot be written is reported, not passed over.
+    QStringList infos;
+    SkinKit.InfoHook = [&infos](const QString &, const QString &text, const QString &) { infos << text; };
+    WhenShown<QFileDialog>([&](QFileDialog *d) {
+        d->selectFile(dir.filePath(QStringLiteral("no/such/folder/x.csv")));
+        static_cast<QDialog *>(d)->accept(); // as the dialog's save button does
+    });
+    view.ExportDialog();
+    SkinKit.InfoHook = nullptr;
+    QCOMPARE(infos.size(), 1);
+    QVERIFY(infos.first().startsWith(QStringLiteral("导出失败")));
+}
+
+void TestKit::gridKeys()
+{
+    QWidget form;
+    auto *a = new TGridView(&form);
+    auto *b = new TGridView(&form);
+    auto *c = new TGridView(&form);
+    auto *layout = new QHBoxLayout(&form);
+    for (TGridView *g : {a, b, c}) {
+        g->EnableFeatures(GridFeature::All);
+        FillSeats(*g);
+        layout->addWidget(g);
+    }
+    TGridView::LinkGrids({a, b, c});
+    form.resize(900, 300);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    a->setFocus();
+    QTRY_VERIFY(a->hasFocus());
+    QSignalSpy clicks(a, &TGridView::RowClicked);
+    QTest::keyClick(a, Qt::Key_End);
+    QCOMPARE(a->Row(), 4);
+    QTest::keyClick(a, Qt::Key_Home);
+    QCOMPARE(a->Row(), 1);
+    QTest::keyClick(a, Qt::Key_Down);
+    QCOMPARE(a->Row(), 2);
+    QTest::keyClick(a, Qt::Key_PageDown);
+    QCOMPARE(a->Row(), 4);
+    QTest::keyClick(a, Qt::Key_Up);
+    QCOMPARE(a->Row(), 3);
+    QCOMPARE(clicks.count(), 5); // the details follow every move
+    // Tab goes round the linked grids and passes a hidden one.
+    QTest::keyClick(a, Qt::Key_Tab);
+    QTRY_VERIFY(b->hasFocus());
+    c->hide();
+    QTest::keyClick(b, Qt::Key_Tab);
+    QTRY_VERIFY(a->hasFocus());
+    QTest::keyClick(a, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(b->hasFocus());
+}
+
+void TestKit::gridAmountUnit()
+{
+    TGridView view, plain;
+    view.EnableFeatures(GridFeature::Amounts);
+    FillSeats(view);
+    FillSeats(plain);
+    QAbstractItemModel *m = view.model();
+    QCOMPARE(m->index(1, 2).data().toString(), QStringLiteral("12000.50")); // yuan: as stored
+    TAmountUnits::Instance().SetUnit(TAmountUnit::Wan);
+    QCOMPARE(Json.I(QStringLiteral("run.lhb.unit")), 1);
+    QCOMPARE(m->index(1, 2).data().toString(), QStringLiteral("1.20"));
+    QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("买入额(万)"));
+    QCOMPARE(view.Grid.Cell(2, 2), QStringLiteral("12000.50")); // the grid's text stays in yuan
+    QCOMPARE(plain.model()->index(1, 2).data().toString(), QStringLiteral("12000.50")); // not switched on
+    TAmountUnits::Instance().SetUnit(TAmountUnit::Yi);
+    QCOMPARE(m->index(1, 2).data().toString(), QStringLiteral("0.00"));
+    // A choice box follows the unit and sets it.
+    QComboBox combo;
+    TAmountUnits::LinkChoice(&combo);
+    QCOMPARE(combo.currentText(), QStringLiteral("亿"));
+    combo.setCurrentIndex(0);
+    QCOMPARE(TAmountUnits::Instance().Unit(), TAmountUnit::Yuan);
+    QCOMPARE(m->index(1, 2).data().toString(), QStringLiteral("12000.50"));
+}
+
+void TestKit::checkListFilter()
+{
+    TSkinCheckList *list = SkinKit.CreateCheckList(m_main->centralWidget());
+    list->AddFilter(QStringLiteral("筛选"), QStringLiteral("只看已关注"));
+    const QStringList names{"国信证券深圳泰然九路营业部", "国泰君安上海江苏路营业部", "长城证券营业部", "abc营业部"};
+    for (const QString &n : names) {
+        auto *item = new QListWidgetItem(n, list->List);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(n.startsWith(u'长') ? Qt::Checked : Qt::Unchecked);
+    }
+    auto shown = [list]() {
+        QStringList out;
+        for (int i = 0; i < list->List->count(); ++i)
+            if (!list->List->isRowHidden(i))
+                out << list->List->item(i)->text();
+        return out;
+    };
+    QTest::keyClicks(list->Filter, QStringLiteral("gx"));
+    QCOMPARE(shown(), QStringList{"国信证券深圳泰然九路营业部"});
+    list->Filter->setText(QStringLiteral("GT"));
+    QCOMPARE(shown(), QStringList{"国泰君安上海江苏路营业部"});
+    list->Filter->setText(QStringLiteral("营业部"));
+    QCOMPARE(shown(), names);
+    list->Filter->setText(QStringLiteral("ZQ"));
+    QCOMPARE(shown(), (QStringList{"国信证券深圳泰然九路营业部", "长城证券营业部"}));
+    list->OnlyChecked->setChecked(true);
+    QCOMPARE(shown(), QStringList{"长城证券营业部"});
+    list->Filter->clear();
+    QCOMPARE(shown(), QStringList{"长城证券营业部"});
+    list->OnlyChecked->setChecked(false);
+    QCOMPARE(shown(), names);
+    // Filtering never touches a check mark.
+    QCOMPARE(list->List->item(2)->checkState(), Qt::Checked);
+    QCOMPARE(list->List->item(0)->checkState(), Qt::Unchecked);
 void TestKit::rowNumbersFit_data()
 {
     QTest::addColumn<int>("rows");

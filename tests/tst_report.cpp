@@ -43,6 +43,7 @@ private slots:
     void rawAndCsv();
     void twoGrids();
     void emptyResultPrintsTheHeaderOnly();
+    void seatStudy();
     void errors_data();
     void errors();
     void missingData();
@@ -98,6 +99,38 @@ void TestReport::emptyResultPrintsTheHeaderOnly()
     QCOMPARE(r.out, QStringLiteral("序号\t日期\t代码\t名称\t收盘价\t涨跌幅\t成交量\t成交额\t席位总买额\t席位总卖额\n"));
 }
 
+// View 22: the buys, an empty line, the sells; a row for every horizon, percent signs where the captions
+// ask for them.
+void TestReport::seatStudy()
+{
+    TFixture fx;
+    const int s = fx.AddStock(QStringLiteral("600000"), QStringLiteral("浦发银行"));
+    const int y = fx.AddSeat(QStringLiteral("机构专用"));
+    fx.AddRecord(s, y, 300.0, 0.0, Ymd(2024, 3, 11));
+    fx.AddRecord(s, y, 10.0, 90.0, Ymd(2024, 3, 12));
+    fx.AddRecord(s, y, 50.0, 50.0, Ymd(2024, 3, 13)); // neither side
+    fx.WriteBars(QStringLiteral("600000"), BarsFrom(QDate(2024, 3, 11), {10000, 10200, 10100, 10300, 10000}));
+    fx.WriteTables();
+    const QString header = QStringLiteral("持有周期\t样本数\t平均涨幅\t中位涨幅\t上涨概率\t最大有利波动\t最大不利波动\n");
+    const QString none = QStringLiteral("5\t0\t-%\t-%\t-%\t-\t-\n10\t0\t-%\t-%\t-%\t-\t-\n20\t0\t-%\t-%\t-%\t-\t-\n");
+    const TRun r = Run({"--end", "2024-03-15", "--days", "7", "22", "机构专用"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, header
+                 + QStringLiteral("1\t1\t2.00%\t2.00%\t100.00%\t2.00\t2.00\n"
+                                  "2\t1\t1.00%\t1.00%\t100.00%\t2.00\t1.00\n"
+                                  "3\t1\t3.00%\t3.00%\t100.00%\t3.00\t1.00\n")
+                 + none + u'\n' + header
+                 + QStringLiteral("1\t1\t0.98%\t0.98%\t100.00%\t0.98\t0.98\n"
+                                  "2\t1\t-0.98%\t-0.98%\t0.00%\t0.98\t-0.98\n"
+                                  "3\t1\t1.96%\t1.96%\t100.00%\t1.96\t-0.98\n")
+                 + none);
+    // A period before every record: both tables with every horizon and no sample.
+    const TRun empty = Run({"--end", "2024-03-01", "--raw", "22", "机构专用"});
+    QCOMPARE(empty.out.count(u'\n'), 15);
+    QVERIFY(empty.out.contains(QStringLiteral("\n1\t0\t-\t-\t-\t-\t-\n")));
+}
+
 void TestReport::errors_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -115,6 +148,8 @@ void TestReport::errors_data()
     QTest::newRow("missing code") << QStringList{"11"} << 2 << "view 11 takes 1 argument";
     QTest::newRow("extra argument") << QStringList{"1", "600000"} << 2 << "view 1 takes 0 argument";
     QTest::newRow("code not found") << QStringList{"11", "600999"} << 1 << "not found: 600999";
+    QTest::newRow("seat not found") << QStringList{"22", "无此营业部"} << 1 << "not found: 无此营业部";
+    QTest::newRow("seat missing") << QStringList{"22"} << 2 << "view 22 takes 1 argument";
     QTest::newRow("code with a blank is not found") << QStringList{"11", "600000 "} << 1 << "not found: 600000 ";
 }
 

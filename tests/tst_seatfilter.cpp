@@ -435,6 +435,22 @@ void TestSeatFilter::reportView_data()
     QTest::newRow("--attention replaces the stored watch list")
         << R"({"attention":[1],"filter":{"1":{"0":true},"2":{"1":true,"2":true}}})"
         << base + QStringList{"--attention", " 0, 5", "6"} << 0 << active + jia << QString();
+    // No figure set: the grid has no header, and its rows hold the row number and the seat only (the
+    // sort of the equal rows swaps them and leaves blanks where it moved empty cells).
+    QTest::newRow("no figure set: an empty header line, then the rows")
+        << QString() << base + QStringList{"--scheme", R"({"1":{"0":true},"2":{"0":true}})", "6"} << 0
+        << QStringLiteral("\t\t\t\t\t\n \t乙\t \t \t \t \n \t甲\t \t \t \t \n") << QString();
+    // As shown: without a caption the first column's blank is not drawn as a row number.
+    QTest::newRow("no figure set, as shown")
+        << QString() << QStringList{"--end", "2024-03-15", "--scheme", R"({"1":{"0":true},"2":{}})", "6"} << 0
+        << QStringLiteral("\t\t\t\t\t\n \t乙\t \t \t \t \n \t甲\t \t \t \t \n") << QString();
+    QTest::newRow("no figure set and no seat: nothing")
+        << QString() << QStringList{"--end", "2020-01-01", "--scheme", R"({"1":{"0":true},"2":{}})", "6"} << 0
+        << QString() << QString();
+    // The watch list names seats by the rule of the seat window: neither 1e300 nor 0.5 is seat 0.
+    QTest::newRow("watched seats only: values that name no seat")
+        << R"({"attention":[1e300,0.5,-1e308],"filter":{"1":{"0":true},"2":{"1":true,"2":true}}})"
+        << base + QStringList{"6"} << 0 << active << QString();
     QTest::newRow("a --scheme that is no object")
         << QString() << base + QStringList{"--scheme", "[1,2]", "6"} << 2 << QString()
         << QStringLiteral("lhb-report: --scheme takes a JSON object: [1,2]\n");

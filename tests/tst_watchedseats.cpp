@@ -6,8 +6,8 @@
 #include "app/Config.h"
 #include "app/Json.h"
 #include "data/Dates.h"
-#include "data/Dates.h"
 #include "data/Stock.h"
+#include "views/LhbSettings.h"
 #include "views/WatchedSeats.h"
 
 #include <QTest>
@@ -43,6 +43,10 @@ private slots:
     void recordsOutsideTheTablesAreSkipped();
     void reportWatchList_data();
     void reportWatchList();
+    void watchListRule_data();
+    void watchListRule();
+    void toggle_data();
+    void toggle();
 };
 
 void TestWatchedSeats::strictWindow_data()
@@ -147,30 +151,47 @@ void TestWatchedSeats::recordsOutsideTheTablesAreSkipped()
 
 void TestWatchedSeats::reportWatchList_data()
 {
+    QTest::addColumn<QString>("stored"); // run.lhb.attention of the settings file
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("seats"); // the seats listed, or the error line
-    QTest::newRow("the settings file's list") << QStringList{} << 0 << QStringList{"乙营业部", "甲营业部"};
-    QTest::newRow("--attention instead") << QStringList{"--attention", "0, 7,1"} << 0 << QStringList{"甲营业部", "乙营业部"};
-    QTest::newRow("--attention empty") << QStringList{"--attention", ""} << 0 << QStringList{};
+    const QString stored = QStringLiteral("[1, 5, 0]");
+    QTest::newRow("the settings file's list") << stored << QStringList{} << 0 << QStringList{"乙营业部", "甲营业部"};
+    QTest::newRow("--attention instead") << stored << QStringList{"--attention", "0, 7,1"} << 0
+                                         << QStringList{"甲营业部", "乙营业部"};
+    QTest::newRow("--attention empty") << stored << QStringList{"--attention", ""} << 0 << QStringList{};
     QTest::newRow("--attention not a number")
-        << QStringList{"--attention", "1,x"} << 2 << QStringList{"lhb-report: --attention takes seat indexes separated by commas: 1,x"};
+        << stored << QStringList{"--attention", "1,x"} << 2
+        << QStringList{"lhb-report: --attention takes seat indexes separated by commas: 1,x"};
     QTest::newRow("--attention empty element")
-        << QStringList{"--attention", "1,,0"} << 2 << QStringList{"lhb-report: --attention takes seat indexes separated by commas: 1,,0"};
+        << stored << QStringList{"--attention", "1,,0"} << 2
+        << QStringList{"lhb-report: --attention takes seat indexes separated by commas: 1,,0"};
+    // Only integers that are seat indexes name a seat: no number out of range becomes seat 0, no
+    // fraction is rounded to a seat, and a seat listed twice is listed once.
+    QTest::newRow("values out of range name no seat")
+        << QStringLiteral(R"([1e300, -5, "7", 3, 18446744073709551615, 2.5, -1e308, 9223372036854775807])")
+        << QStringList{} << 0 << QStringList{"丁营业部"};
+    QTest::newRow("each seat once, at its first place")
+        << QStringLiteral("[2, 0, 2, 2, 0, 3.0, 0]") << QStringList{} << 0
+        << QStringList{"丙营业部", "甲营业部", "丁营业部"};
+    QTest::newRow("--attention: duplicates and numbers beyond the table")
+        << stored << QStringList{"--attention", "3,3,-5,99999999999,1,3"} << 0 << QStringList{"丁营业部", "乙营业部"};
 }
 
 void TestWatchedSeats::reportWatchList()
 {
+    QFETCH(QString, stored);
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QStringList, seats);
     TFixture fx;
     const int s = fx.AddStock(QStringLiteral("600000"), QStringLiteral("浦发银行"));
     const int a = fx.AddSeat(QStringLiteral("甲营业部"));
-    const int b = fx.AddSeat(QStringLiteral("乙营业部"));
+    for (const char *name : {"乙营业部", "丙营业部", "丁营业部"})
+        fx.AddSeat(QString::fromUtf8(name));
     fx.AddRecord(s, a, 1.0, 0.0, Ymd(2024, 3, 14));
     fx.WriteTables();
-    Json.Put(QStringLiteral("run.lhb.attention"), JsonValue::array({b, 5, a}));
+    Json.Put(QStringLiteral("run.lhb.attention"), JsonValue::parse(ToUtf8(stored)));
     QVERIFY(SaveRunSubtree(Json));
     QString outText, errText;
     QTextStream out(&outText), err(&errText);
@@ -185,6 +206,64 @@ void TestWatchedSeats::reportWatchList()
     for (const QString &line : lines)
         listed << line.section(u'\t', 1, 1);
     QCOMPARE(listed, seats);
+}
+
+void TestWatchedSeats::watchListRule_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("seatCount");
+    QTest::addColumn<QList<int>>("seats");
+    QTest::newRow("in order") << "[3, 0, 4]" << 5 << QList<int>{3, 0, 4};
+    QTest::newRow("beyond the table") << "[5, 4, 2147483648, 4294967296]" << 5 << QList<int>{4};
+    QTest::newRow("negative") << "[-1, -0, -9223372036854775808]" << 5 << QList<int>{0};
+    QTest::newRow("huge numbers") << "[1e300, -1e308, 18446744073709551615, 1.8e19]" << 5 << QList<int>{};
+    QTest::newRow("fractions") << "[2.5, 0.5, 1e-300, 3.999999]" << 5 << QList<int>{};
+    QTest::newRow("whole numbers written with a fraction") << "[2.0, 1e0, 4.0e0]" << 5 << QList<int>{2, 1, 4};
+    QTest::newRow("not numbers") << R"(["7", true, null, {}, [3]])" << 5 << QList<int>{};
+    QTest::newRow("duplicates") << "[1, 1, 2.0, 2, 1]" << 5 << QList<int>{1, 2};
+    QTest::newRow("no seat table") << "[0, 1]" << 0 << QList<int>{};
+    QTest::newRow("not an array") << R"({"0": 1})" << 5 << QList<int>{};
+}
+
+void TestWatchedSeats::watchListRule()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, seatCount);
+    QFETCH(QList<int>, seats);
+    const JsonValue list = JsonValue::parse(ToUtf8(stored));
+    const std::vector<int> got = AttentionList(&list, seatCount);
+    QCOMPARE(QList<int>(got.begin(), got.end()), seats);
+    for (const JsonValue &v : list.is_array() ? list : JsonValue::array()) {
+        const int y = WatchedSeat(v, seatCount);
+        QVERIFY(y == -1 || seats.contains(y));
+    }
+    QVERIFY(AttentionList(nullptr, seatCount).empty());
+}
+
+void TestWatchedSeats::toggle_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("seat");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("check: appended") << "[3, 1]" << 0 << true << "[3,1,0]";
+    QTest::newRow("check again: moved to the end") << "[3, 1]" << 3 << true << "[1,3]";
+    QTest::newRow("uncheck") << "[3, 1]" << 3 << false << "[1]";
+    QTest::newRow("uncheck a seat stored twice") << "[3, 1, 3]" << 3 << false << "[1]";
+    QTest::newRow("2.5 is not seat 2") << "[2.5, 1]" << 2 << false << "[1]";
+    QTest::newRow("values that name no seat are dropped") << R"([1e300, "4", -1, 4, 9])" << 1 << true << "[4,1]";
+    QTest::newRow("no list yet") << "null" << 2 << true << "[2]";
+    QTest::newRow("a seat beyond the table is not added") << "[1]" << 5 << true << "[1]";
+}
+
+void TestWatchedSeats::toggle()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, seat);
+    QFETCH(bool, checked);
+    QFETCH(QString, saved);
+    const JsonValue list = JsonValue::parse(ToUtf8(stored));
+    QCOMPARE(FromUtf8(ToggleAttention(&list, seat, checked, 5).dump()), saved);
 }
 
 QTEST_GUILESS_MAIN(TestWatchedSeats)

@@ -10,12 +10,19 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 TMVJson Json;
 
-// The most JSON text LoadJson inflates: far more than any settings tree needs, and a small file that
-// inflates without end (a zlib bomb) cannot exhaust the memory; a first value that ends within it loads.
-static constexpr qint64 MaxSettingsText = qint64(64) << 20;
+// Bounds of a settings file, far above what any settings tree needs (a watch list of every seat of a
+// market is some ten thousand numbers), so that no file costs more than a few tens of MB to load:
+// the JSON text LoadJson inflates (a first value that ends within it loads; a zlib bomb stops there),
+// the bytes it reads of the file, and the values and the members of one object the parser builds
+// (an object's members are looked up one by one as they are added, so their number is kept small).
+static constexpr qint64 MaxSettingsText = qint64(4) << 20;
+static constexpr qint64 MaxSettingsFile = 2 * MaxSettingsText;
+static constexpr std::size_t MaxSettingsValues = std::size_t(1) << 17;
+static constexpr std::size_t MaxSettingsDepth = 512;
 
 std::string ToUtf8(const QString &s)
 {
@@ -159,8 +166,11 @@ void Write(JsonValue &tree, const QString &path, JsonValue value)
 
 namespace {
 
-// The library's DOM builder behind two guards: the nesting depth (writing, copying and destroying a
-// tree recurse once per level and would exhaust the stack) and the number of values.
+constexpr std::size_t MaxObjectMembers = 1024;
+
+// The library's DOM builder behind three guards: the nesting depth (writing, copying and destroying a
+// tree recurse once per level and would exhaust the stack), the number of values, and the members of
+// one object (each added key is compared with every earlier one: time grows with their square).
 class TBoundedSax
 {
 public:
@@ -174,16 +184,26 @@ public:
     bool number_float(JsonValue::number_float_t d, const JsonValue::string_t &s) { return Count() && m_dom.number_float(d, s); }
     bool string(JsonValue::string_t &s) { return Count() && m_dom.string(s); }
     bool binary(JsonValue::binary_t &b) { return Count() && m_dom.binary(b); }
-    bool key(JsonValue::string_t &k) { return m_dom.key(k); }
-    bool start_object(std::size_t n) { return Count() && ++m_depth <= m_maxDepth && m_dom.start_object(n); }
+    bool key(JsonValue::string_t &k) { return ++m_members.back() <= MaxObjectMembers && m_dom.key(k); }
+    bool start_object(std::size_t n)
+    {
+        m_members.push_back(0);
+        return Count() && ++m_depth <= m_maxDepth && m_dom.start_object(n);
+    }
     bool end_object()
     {
+        m_members.pop_back();
         --m_depth;
         return m_dom.end_object();
     }
-    bool start_array(std::size_t n) { return Count() && ++m_depth <= m_maxDepth && m_dom.start_array(n); }
+    bool start_array(std::size_t n)
+    {
+        m_members.push_back(0);
+        return Count() && ++m_depth <= m_maxDepth && m_dom.start_array(n);
+    }
     bool end_array()
     {
+        m_members.pop_back();
         --m_depth;
         return m_dom.end_array();
     }
@@ -202,6 +222,7 @@ private:
     std::size_t m_maxValues;
     std::size_t m_values = 0;
     std::size_t m_depth = 0;
+    std::vector<std::size_t> m_members; // keys so far of each open object (and 0 for each open array)
 };
 
 } // namespace
@@ -223,6 +244,17 @@ bool ParseFirstJsonValue(const std::string &text, JsonValue &out, std::size_t ma
     return true;
 }
 
+// The first maxBytes bytes of a file (all of a shorter one): what lies beyond them can belong to no
+// settings tree that loads.
+static bool ReadFileStart(const QString &nativePath, qint64 maxBytes, QByteArray &out)
+{
+    QFile f(nativePath);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    out = f.read(maxBytes);
+    return f.error() == QFileDevice::NoError;
+}
+
 bool TMVJson::ParseLenient(const QByteArray &bytes, JsonValue &out)
 {
     std::string text;
@@ -231,11 +263,22 @@ bool TMVJson::ParseLenient(const QByteArray &bytes, JsonValue &out)
         const QString s = utf16(QByteArrayView(bytes).sliced(2));
         text = s.toStdString();
     } else {
-        // One byte is one character: no UTF-8 decoding.
-        text = QString::fromLatin1(bytes).toStdString();
+        // One byte is one character: no UTF-8 decoding. The characters go straight into UTF-8.
+        qsizetype high = 0;
+        for (char c : bytes)
+            high += uchar(c) >= 0x80;
+        text.reserve(size_t(bytes.size() + high));
+        for (char c : bytes) {
+            const uchar u = uchar(c);
+            if (u < 0x80) {
+                text += c;
+            } else {
+                text += char(0xC0 | (u >> 6));
+                text += char(0x80 | (u & 0x3F));
+            }
+        }
     }
-    // Nesting deeper than any settings file needs is refused.
-    return ParseFirstJsonValue(text, out, 512, std::size_t(-1));
+    return ParseFirstJsonValue(text, out, MaxSettingsDepth, MaxSettingsValues);
 }
 
 QByteArray TMVJson::Serialise(const JsonValue &tree, bool compact)
@@ -250,7 +293,7 @@ JsonValue TMVJson::LoadJson(const QString &fileName, bool decompress, const QStr
     bool parsed = false;
     try {
         QByteArray bytes;
-        if (QFile::exists(NativePath(fileName)) && ReadWholeFile(NativePath(fileName), bytes)) {
+        if (QFile::exists(NativePath(fileName)) && ReadFileStart(NativePath(fileName), MaxSettingsFile, bytes)) {
             TMemoryStream data(bytes);
             if (!key.isEmpty())
                 Pub.Scramble(data, key);

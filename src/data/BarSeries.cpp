@@ -41,6 +41,16 @@ TDayBar TBarSeries::At(qint32 key, qint32 offset) const
     return m_bars[size_t(ResolveBarIndex(n, key, offset, firstAfter))];
 }
 
+qint64 TBarSeries::IndexOf(qint32 key, qint32 offset) const
+{
+    const qint32 n = qint32(m_bars.size());
+    if (n <= 0)
+        return -1;
+    return ResolveBarIndex(n, key, offset, [this](qint32 k) {
+        return qint64(std::upper_bound(m_reach.begin(), m_reach.end(), k) - m_reach.begin());
+    });
+}
+
 std::vector<TFollowUp> FollowUps(const TStock &stock, const std::vector<int> &recordIndexes)
 {
     std::vector<TFollowUp> out(recordIndexes.size());

@@ -17,6 +17,10 @@ public:
     // The bar for a date key (> 9999999) or a count back from the newest, moved by offset and clamped.
     TDayBar At(qint32 key, qint32 offset) const;
 
+    // The index At(key, offset) reads, or -1 when there are no bars; and a bar by index (0 <= i < Count()).
+    qint64 IndexOf(qint32 key, qint32 offset) const;
+    const TDayBar &Bar(qint64 i) const { return m_bars[size_t(i)]; }
+
 private:
     std::vector<TDayBar> m_bars;
     // m_reach[i]: the latest date among bars 0..i; ascending, so the first bar dated after a key is found

@@ -144,9 +144,15 @@ QString TStock::BarFileName(const QString &code) const
     // lead the read elsewhere, so it names no file (and gives the all-zero bar).
     if (c.contains(u'/') || c.contains(u'\\') || c.contains(u':'))
         return QString();
+    return NativePath(BarConfigPath(c, ShDay, SzDay));
+}
+
+QString TStock::BarConfigPath(const QString &code, const QString &shDay, const QString &szDay)
+{
+    const QString c = code.trimmed();
     const QString market = MarketOf(c);
-    const QString dir = market == u"sh" ? ShDay : market == u"sz" ? SzDay : QString();
-    return NativePath(dir + c + QStringLiteral(".day"));
+    const QString dir = market == u"sh" ? shDay : market == u"sz" ? szDay : QString();
+    return dir + c + QStringLiteral(".day");
 }
 
 namespace {

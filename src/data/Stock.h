@@ -49,6 +49,9 @@ public:
     // Folders of the two markets' bar files; LoadAll takes them from the configuration tree.
     QString ShDay, SzDay;
     QString BarFileName(const QString &code) const;
+    // The configuration path of a code's bar file: the market's folder (none for neither market), the code
+    // stripped of blanks, ".day".
+    static QString BarConfigPath(const QString &code, const QString &shDay, const QString &szDay);
     TDayBar DayBar(const QString &code, qint32 key, qint32 offset) const;
     void DayBarOfIndex(qint32 cId, qint32 key, qint32 offset, TDayBar &bar) const;
     // The newest bar and the one before it, read with one file access (same bars as keys 0 and 1).

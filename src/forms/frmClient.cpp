@@ -8,6 +8,7 @@
 #include "forms/frmLHB.h"
 #include "forms/frmLogin.h"
 #include "forms/frmReport.h"
+#include "kit/SearchPopup.h"
 #include "kit/Skin.h"
 
 #include <QAbstractSpinBox>
@@ -145,6 +146,12 @@ TFormClient::TFormClient(QWidget *parent) : QMainWindow(parent)
     EditSearch->setPlaceholderText(QStringLiteral("关键字查找"));
     EditSearch->addAction(QIcon(QStringLiteral(":/skin/search.svg")), QLineEdit::LeadingPosition);
     connect(EditSearch, &QLineEdit::returnPressed, this, &TFormClient::Search);
+    SearchPopup = new TSearchPopup(EditSearch, this);
+    SearchPopup->Source = [this]() -> TSearchSource * {
+        QWidget *active = ActiveChild();
+        return active && (active == FormLHB || active == FormGGCG) ? dynamic_cast<TSearchSource *>(active) : nullptr;
+    };
+    connect(MdiArea, &QMdiArea::subWindowActivated, SearchPopup, &QWidget::hide);
 
     qApp->installEventFilter(this);
 }

@@ -13,6 +13,7 @@ class QMdiSubWindow;
 class QToolButton;
 class TFormLogin;
 class TRunSaver;
+class TSearchPopup;
 class TSkinToolBar;
 
 class TFormClient : public QMainWindow
@@ -25,6 +26,8 @@ public:
     TSkinToolBar *ToolBar = nullptr;
     QToolButton *ToolButtonDown = nullptr;
     QLineEdit *EditSearch = nullptr;
+    // The search box's drop-down of the active window's matches.
+    TSearchPopup *SearchPopup = nullptr;
     QMdiArea *MdiArea = nullptr;
     QPointer<TFormLogin> FormLogin;
     // The seat analysis, research report and holdings windows, each made on first use.

@@ -1,12 +1,16 @@
 #include "frmGGCG.h"
 
 #include "app/Json.h"
+#include "kit/AmountUnit.h"
 #include "kit/GridView.h"
 #include "kit/Skin.h"
 #include "net/Holdings.h"
 #include "net/HoldingsLook.h"
 #include "net/Http.h"
 
+#include <QComboBox>
+#include <QDate>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -36,7 +40,8 @@ public:
         const int col = index.column();
         const int row = index.row() + 1;
         const bool selected = m_view->Row() == row && !m_view->EmptyRow(row);
-        const THoldingsLook look = HoldingsCellLook(g.Cell(col, 0), g.Cell(col, row), row, false, selected);
+        const THoldingsLook look =
+            HoldingsCellLook(g.Cell(col, 0), g.Cell(col, row), row, false, selected, m_view->AmountUnit());
         painter->save();
         if (look.paintBackground)
             painter->fillRect(option.rect, ToColor(look.background));
@@ -90,8 +95,27 @@ TFormGGCG::TFormGGCG(QWidget *parent) : QWidget(parent)
     for (int c = 0; c < left.ColCount(); ++c)
         GridBottomRight->Grid.SetCell(c, 0, left.Cell(c, 0));
 
-    for (TGridView *g : {GridTop, GridBottomLeft, GridBottomRight})
+    for (TGridView *g : {GridTop, GridBottomLeft, GridBottomRight}) {
         g->Refresh();
+        g->EnableFeatures(GridFeature::All);
+        g->SetShownText([](const QString &caption, const QString &text, int row, TAmountUnit unit) {
+            return row == 0 ? AmountCaption(caption, unit) : HoldingsCellLook(caption, text, row, false, false, unit).text;
+        });
+    }
+    TGridView::LinkGrids({GridTop, GridBottomLeft, GridBottomRight});
+
+    // The amount unit, beside the change list's title.
+    auto *title = findChild<QLabel *>(QStringLiteral("GridTopLabel"));
+    auto *row = new QHBoxLayout(title);
+    row->setContentsMargins(0, 0, 4, 0);
+    row->addStretch(1);
+    row->addWidget(new QLabel(QStringLiteral("金额单位 ")));
+    ComboUnit = new QComboBox;
+    ComboUnit->setObjectName(QStringLiteral("ComboUnit"));
+    ComboUnit->setToolTip(QStringLiteral("金额单位"));
+    row->addWidget(ComboUnit);
+    TAmountUnits::LinkChoice(ComboUnit);
+    title->setMinimumHeight(ComboUnit->sizeHint().height());
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
@@ -107,6 +131,7 @@ TGridView *TFormGGCG::AddGrid(QFrame *panel, const QString &caption, const QStri
     TGridView *grid = SkinKit.CreateGrid(panel);
     grid->setObjectName(objectName);
     grid->setItemDelegate(new THoldingsDelegate(grid));
+    grid->SetExportName([caption]() { return caption + u'_' + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); });
     return grid;
 }
 
@@ -209,4 +234,34 @@ void TFormGGCG::Search(const QString &text)
             g->SetRow(1);
         SkinKit.ShowInfo(Json.S(QStringLiteral("msg.search")));
     }
+}
+
+std::vector<TSearchHit> TFormGGCG::SearchHits(const QString &text, int max)
+{
+    std::vector<TSearchHit> hits;
+    QSet<QString> seen;
+    for (TGridView *g : {GridTop, GridBottomLeft, GridBottomRight}) {
+        const TStringGrid &grid = g->Grid;
+        for (const TSearchHit &h : GridSearchHits(g, grid.ColumnOf(QStringLiteral("代码")), grid.ColumnOf(QStringLiteral("名称")), text, max))
+            if (!seen.contains(h.code)) {
+                seen.insert(h.code);
+                hits.push_back(h);
+            }
+    }
+    // The lists' own best come first in each; across them, a better kind of match goes first.
+    std::stable_sort(hits.begin(), hits.end(), [&text](const TSearchHit &a, const TSearchHit &b) {
+        auto kind = [&text](const TSearchHit &h) { return h.code == text ? 0 : h.code.startsWith(text) ? 1 : 2; };
+        return kind(a) < kind(b);
+    });
+    if (int(hits.size()) > max)
+        hits.resize(size_t(max));
+    return hits;
+}
+
+QString TFormGGCG::SearchPick(const TSearchHit &hit)
+{
+    for (TGridView *g : {GridTop, GridBottomLeft, GridBottomRight})
+        if (const int row = g->FindRow(g->Grid.ColumnOf(QStringLiteral("代码")), g->Grid.ColumnOf(QStringLiteral("名称")), hit.code, hit.name))
+            g->SetRow(row);
+    return hit.code;
 }

@@ -2,15 +2,18 @@
 // The executive holdings window: the change list above, the net buying and net selling rankings below,
 // loaded from the holdings service by a one-second timer.
 
+#include "kit/SearchPopup.h"
+
 #include <QWidget>
 
+class QComboBox;
 class QFrame;
 class QLabel;
 class QTimer;
 class TGridView;
 struct THoldingsList;
 
-class TFormGGCG : public QWidget
+class TFormGGCG : public QWidget, public TSearchSource
 {
     Q_OBJECT
 public:
@@ -24,10 +27,15 @@ public:
     TGridView *GridTop = nullptr;
     TGridView *GridBottomLeft = nullptr;
     TGridView *GridBottomRight = nullptr;
+    QComboBox *ComboUnit = nullptr;
 
     // Moves each grid's selection to its next row that holds the text; row 1 everywhere and a message
     // when none has one.
     Q_INVOKABLE void Search(const QString &s);
+    // The search box's drop-down: the stocks of the three lists, each once; a pick selects the
+    // stock's first row in every list that has it.
+    std::vector<TSearchHit> SearchHits(const QString &text, int max) override;
+    QString SearchPick(const TSearchHit &hit) override;
     // One loading pass over the lists not yet loaded.
     void TimerTimer();
     // A grid with at least two data rows.

@@ -4,6 +4,7 @@
 #include "data/Stock.h"
 #include "forms/frmLHB_Filter.h"
 #include "forms/frmLHB_Parts.h"
+#include "kit/AmountUnit.h"
 #include "kit/GridView.h"
 #include "kit/Skin.h"
 #include "views/DetailDays.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QToolButton>
@@ -89,6 +91,12 @@ TFormLHB::TFormLHB(QWidget *parent) : QWidget(parent)
     ButtonFilter = SkinKit.CreateToolButton(ToolBar, QStringLiteral("编辑席位方案"), TAlign::Right);
     ButtonFilter->setObjectName(QStringLiteral("ButtonFilter"));
     connect(ButtonFilter, &QToolButton::clicked, this, [this]() { ToolButtonClick(ButtonFilter); });
+    ComboUnit = SkinKit.CreateComboBox(ToolBar, TAlign::Right, QString(), 0, 0);
+    ComboUnit->setObjectName(QStringLiteral("ComboUnit"));
+    ComboUnit->setToolTip(QStringLiteral("金额单位"));
+    ComboUnit->setStatusTip(QStringLiteral("金额单位"));
+    TAmountUnits::LinkChoice(ComboUnit);
+    SkinKit.CreateStdLabel(ToolBar, QStringLiteral("金额单位 "), TAlign::Right, 0, 0, 0);
 
     PanelLeft = SkinKit.CreatePanel(this, TAlign::Left);
     PanelLeft->setObjectName(QStringLiteral("PanelLeft"));
@@ -107,8 +115,19 @@ TFormLHB::TFormLHB(QWidget *parent) : QWidget(parent)
     GridTop->setObjectName(QStringLiteral("GridTop"));
     GridBottom = SkinKit.CreateGrid(PanelBottom);
     GridBottom->setObjectName(QStringLiteral("GridBottom"));
-    for (TGridView *g : {GridLeft, GridTop, GridBottom})
+    for (TGridView *g : {GridLeft, GridTop, GridBottom}) {
         connect(g, &TGridView::RowClicked, this, [this, g]() { GridClick(g); });
+        g->EnableFeatures(GridFeature::All);
+        g->SetExportName([this, g]() { return ExportName(g); });
+    }
+    TGridView::LinkGrids({GridLeft, GridTop, GridBottom});
+    // F5 computes the current mode again (the seat filter has no " 计算 ": its own button does it).
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, [this]() {
+        if (ToolTag > 0)
+            ToolButtonClick(ButtonOk->isHidden() ? ModeButton(ToolTag) : ButtonOk);
+    });
 
     CheckListAttention = SkinKit.CreateCheckList(PanelLeft);
     CheckListAttention->setObjectName(QStringLiteral("CheckListAttention"));
@@ -116,6 +135,22 @@ TFormLHB::TFormLHB(QWidget *parent) : QWidget(parent)
     TAlignLayout::Of(PanelLeft)->AddAligned(CheckListAttention, TAlign::Left, 240);
     CheckListAttention->hide();
     connect(CheckListAttention->List, &QListWidget::itemChanged, this, &TFormLHB::ListClickCheck);
+    CheckListAttention->AddFilter(QStringLiteral("筛选：名称或拼音首字母"), QStringLiteral("只看已关注"));
+}
+
+QString TFormLHB::ExportName(const TGridView *grid) const
+{
+    QString view = ToolTag == 1 ? QStringLiteral("每日龙虎榜") : ModeButton(ToolTag) ? ModeButton(ToolTag)->text().trimmed() : QString();
+    if (grid == GridTop)
+        view += QStringLiteral("-明细");
+    else if (grid == GridBottom)
+        view += QStringLiteral("-明细2");
+    // The seat filter runs to today over the scheme's period; the intention view is one day.
+    const QDate end = ToolTag == 6 ? QDate::currentDate() : EditDate->date();
+    QString name = view + u'_' + end.toString(QStringLiteral("yyyy-MM-dd"));
+    if (ToolTag != 5)
+        name += QStringLiteral("_%1天").arg(ToolTag == 6 ? DetailDayCount() : EditDay->value());
+    return name;
 }
 
 QToolButton *TFormLHB::ModeButton(int tag) const

@@ -2,6 +2,8 @@
 // The seat analysis window: seven tool modes over the disclosure data, a left grid with the list of the
 // current mode and two detail grids that follow its selected row.
 
+#include "kit/SearchPopup.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -17,7 +19,7 @@ class TSkinSplitter;
 class TSkinToolBar;
 struct TViewParams;
 
-class TFormLHB : public QWidget
+class TFormLHB : public QWidget, public TSearchSource
 {
     Q_OBJECT
 public:
@@ -33,6 +35,7 @@ public:
     QToolButton *ButtonOk = nullptr;
     QToolButton *ButtonAttention = nullptr;
     QToolButton *ButtonFilter = nullptr;
+    QComboBox *ComboUnit = nullptr;
     QFrame *PanelLeft = nullptr;
     QFrame *PanelRight = nullptr;
     QFrame *PanelTop = nullptr;
@@ -47,6 +50,9 @@ public:
     void ToolButtonClick(QToolButton *sender);
     void GridClick(TGridView *sender);
     Q_INVOKABLE void Search(const QString &s);
+    // The search box's drop-down: stocks in modes 1, 3, 5 and 7, seats in modes 2, 4 and 6.
+    std::vector<TSearchHit> SearchHits(const QString &text, int max) override;
+    QString SearchPick(const TSearchHit &hit) override;
     void ShowListAttention();
     // The day count of the detail views.
     int DetailDayCount() const;
@@ -64,7 +70,14 @@ private:
     TViewParams Params() const;
     int CodeOf(const TGridView *grid) const;
     int SeatOf(const TGridView *grid) const;
+    // The code and name columns of the left grid that the drop-down looks in (-1: none).
+    std::pair<int, int> LookupColumns() const;
+    // The file name an export of the grid offers: the view, its end date and its day count.
+    QString ExportName(const TGridView *grid) const;
 
     TSkinSplitter *m_splitter = nullptr;
     bool m_busy = false;
+    // The last search and the rows it ran on: the same text again moves on to the next match.
+    QString m_lastSearch;
+    int m_lastSearchGeneration = -1;
 };

@@ -50,7 +50,7 @@ void TFormLHB::ShowListAttention()
     std::vector<TEntry> entries;
     for (int y = 0; y < Stock.YybCount(); ++y)
         entries.push_back({Stock.YybName(y), y, false});
-    for (int y : AttentionList(Json.O(QStringLiteral("run.lhb.attention"))))
+    for (int y : AttentionList(Json.O(QStringLiteral("run.lhb.attention")), Stock.YybCount()))
         if (y >= 0 && y < int(entries.size()))
             entries[size_t(y)].checked = true;
     // Alphabetical without regard to case: names in Latin letters first, then Chinese names in pinyin order.
@@ -67,6 +67,7 @@ void TFormLHB::ShowListAttention()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(e.checked ? Qt::Checked : Qt::Unchecked);
         item->setData(Qt::UserRole, e.yId);
+        item->setToolTip(e.name); // the list is narrow: the full name shows on hovering
     }
 }
 
@@ -78,23 +79,13 @@ void TFormLHB::ListClickCheck(QListWidgetItem *item)
     const int yId = item->data(Qt::UserRole).toInt();
     if (yId < 0 || yId >= Stock.YybCount())
         return;
-    JsonValue list = JsonValue::array();
-    bool removed = false;
-    if (const JsonValue *stored = Json.O(QStringLiteral("run.lhb.attention")); stored && stored->is_array())
-        for (const JsonValue &v : *stored) {
-            if (!removed && v.is_number() && JsonPath::ValueInt(v) == yId) {
-                removed = true;
-                continue;
-            }
-            list.push_back(v);
-        }
-    if (item->checkState() == Qt::Checked)
-        list.push_back(yId);
-    Json.Put(QStringLiteral("run.lhb.attention"), list);
+    Json.Put(QStringLiteral("run.lhb.attention"),
+             ToggleAttention(Json.O(QStringLiteral("run.lhb.attention")), yId, item->checkState() == Qt::Checked,
+                             Stock.YybCount()));
     TRunSaver::Changed();
 
     ClearGrid(GridLeft->Grid, 0, 0);
-    ShowGrid4(Stock, Params(), AttentionList(Json.O(QStringLiteral("run.lhb.attention"))), GridLeft->Grid, Gauge());
+    ShowGrid4(Stock, Params(), AttentionList(Json.O(QStringLiteral("run.lhb.attention")), Stock.YybCount()), GridLeft->Grid, Gauge());
     GridLeft->Refresh();
     const int col = IndexOfComma(GridLeft->Grid.RowText(0), QStringLiteral("席位名称"));
     const QString name = item->text();

@@ -66,7 +66,7 @@ void TFormLHB::RunMode(QToolButton *sender)
         ShowGrid3(Stock, p, GridLeft->Grid, Gauge());
         break;
     case 4:
-        ShowGrid4(Stock, p, AttentionList(Json.O(QStringLiteral("run.lhb.attention"))), GridLeft->Grid, Gauge());
+        ShowGrid4(Stock, p, AttentionList(Json.O(QStringLiteral("run.lhb.attention")), Stock.YybCount()), GridLeft->Grid, Gauge());
         break;
     case 5:
         ShowGrid5(Stock, p, GridLeft->Grid, GridBottom->Grid);
@@ -74,7 +74,7 @@ void TFormLHB::RunMode(QToolButton *sender)
     case 6: {
         SkinKit.FillComboBox(ComboChoice, QString());
         const JsonValue *scheme = Json.O(QStringLiteral("run.lhb.filter"));
-        ShowGrid6(Stock, scheme ? *scheme : JsonValue::object(), AttentionList(Json.O(QStringLiteral("run.lhb.attention"))),
+        ShowGrid6(Stock, scheme ? *scheme : JsonValue::object(), AttentionList(Json.O(QStringLiteral("run.lhb.attention")), Stock.YybCount()),
                   QDate::currentDate(), GridLeft->Grid, Gauge());
         break;
     }
@@ -194,12 +194,54 @@ void TFormLHB::Search(const QString &text)
         columns = {1};
     else if (In(ToolTag, {3, 5, 7}))
         columns = {1, 2};
+    // The same text again, on the same rows, moves on to the next match and round to the first.
+    const bool again = s == m_lastSearch && GridLeft->Generation() == m_lastSearchGeneration;
+    m_lastSearch = s;
+    m_lastSearchGeneration = GridLeft->Generation();
     const TStringGrid &g = GridLeft->Grid;
-    for (int col : columns)
-        for (int r = 1; r < g.RowCount(); ++r)
+    for (int col : columns) {
+        int first = 0, next = 0;
+        for (int r = 1; r < g.RowCount() && !next; ++r)
             if (g.Cell(col, r).contains(s, Qt::CaseSensitive)) {
-                GridLeft->SetRow(r);
-                return;
+                if (!first)
+                    first = r;
+                if (!again || r > GridLeft->Row())
+                    next = r;
             }
+        if (first) {
+            GridLeft->SetRow(next ? next : first);
+            return;
+        }
+    }
     SkinKit.ShowInfo(Json.S(QStringLiteral("msg.search")));
+}
+
+std::pair<int, int> TFormLHB::LookupColumns() const
+{
+    if (ToolTag == 1)
+        return {2, 3};
+    if (In(ToolTag, {2, 4, 6}))
+        return {-1, 1};
+    if (In(ToolTag, {3, 5, 7}))
+        return {1, 2};
+    return {-1, -1};
+}
+
+std::vector<TSearchHit> TFormLHB::SearchHits(const QString &text, int max)
+{
+    const auto [code, name] = LookupColumns();
+    if (code < 0 && name < 0)
+        return {};
+    return GridSearchHits(GridLeft, code, name, text, max);
+}
+
+QString TFormLHB::SearchPick(const TSearchHit &hit)
+{
+    const auto [code, name] = LookupColumns();
+    if (const int row = GridLeft->FindRow(code, name, hit.code, hit.name))
+        GridLeft->SetRow(row);
+    // Enter with this text in the box moves on to the next row that holds it.
+    m_lastSearch = hit.code.isEmpty() ? hit.name : hit.code;
+    m_lastSearchGeneration = GridLeft->Generation();
+    return m_lastSearch;
 }

@@ -2,12 +2,41 @@
 
 #include "kit/Grid.h"
 
+#include <cmath>
+
 static bool Has(const QString &s, const char16_t *word)
 {
     return s.contains(QStringView(word));
 }
 
-TCellLook CellLook(const QString &caption, const QString &text, int row, bool header)
+QString AmountText(double yuan, TAmountUnit unit)
+{
+    const double v = unit == TAmountUnit::Yi ? yuan / 1e8 : unit == TAmountUnit::Wan ? yuan / 1e4 : yuan;
+    QString digits = QString::number(std::abs(v), 'f', 2);
+    const bool negative = v < 0 && digits != QLatin1String("0.00");
+    for (qsizetype at = digits.indexOf(u'.') - 3; at > 0; at -= 3)
+        digits.insert(at, u',');
+    return negative ? u'-' + digits : digits;
+}
+
+QString AmountCaption(const QString &caption, TAmountUnit unit)
+{
+    if (unit == TAmountUnit::Yuan)
+        return caption;
+    const QString suffix = unit == TAmountUnit::Wan ? QStringLiteral("(万)") : QStringLiteral("(亿)");
+    if (caption.contains(QStringLiteral("(万)")))
+        return QString(caption).replace(QStringLiteral("(万)"), suffix);
+    return Has(caption, u"额") ? caption + suffix : caption;
+}
+
+double AmountScale(const QString &caption)
+{
+    if (!Has(caption, u"额"))
+        return 0;
+    return Has(caption, u"成交额") ? 1e4 : 1;
+}
+
+TCellLook CellLook(const QString &caption, const QString &text, int row, bool header, TAmountUnit unit)
 {
     TCellLook look;
     if (Has(caption, u"代码")) {
@@ -26,6 +55,12 @@ TCellLook CellLook(const QString &caption, const QString &text, int row, bool he
     }
 
     look.text = text;
+    if (!header && unit != TAmountUnit::Yuan) {
+        bool number = false;
+        const double v = text.trimmed().toDouble(&number);
+        if (number && std::isfinite(v) && AmountScale(caption) > 0)
+            look.text = AmountText(v * AmountScale(caption), unit);
+    }
     if (!header && !text.isEmpty() && (Has(caption, u"率") || Has(caption, u"幅") || Has(caption, u"比例")))
         look.text += u'%';
     look.measured = look.text;

@@ -29,5 +29,19 @@ struct TCellLook
     bool paintBackground = true;
 };
 
-// caption: the text of row 0 in the cell's column; row: the cell's row; header: a fixed cell.
-TCellLook CellLook(const QString &caption, const QString &text, int row, bool header);
+// The unit amounts are drawn in; yuan draws them as they are stored.
+enum class TAmountUnit { Yuan = 0, Wan = 1, Yi = 2 };
+
+// An amount given in yuan, in the unit: two decimals and thousands separators ("12,345.68").
+QString AmountText(double yuan, TAmountUnit unit);
+// A caption as the header draws it in the unit: "(万)" becomes the unit's, an amount caption
+// without one gets it ("买入额(亿)"); unchanged in yuan.
+QString AmountCaption(const QString &caption, TAmountUnit unit);
+// Yuan per stored unit of an amount column of the seat window (its caption holds 额): turnover
+// (成交额) is stored in ten-thousands, the seats' amounts in yuan; 0 for a column that is no amount.
+double AmountScale(const QString &caption);
+
+// caption: the text of row 0 in the cell's column; row: the cell's row; header: a fixed cell;
+// unit: the unit of amount columns (yuan draws the stored text).
+TCellLook CellLook(const QString &caption, const QString &text, int row, bool header,
+                   TAmountUnit unit = TAmountUnit::Yuan);

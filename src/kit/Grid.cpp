@@ -86,6 +86,23 @@ void TStringGrid::SwapRows(int a, int b)
     }
 }
 
+void TStringGrid::MoveRows(int first, const std::vector<int> &order)
+{
+    if (order.empty() || first < 0)
+        return;
+    int need = first + int(order.size()) - 1;
+    for (int r : order)
+        need = qMax(need, r);
+    if (need >= int(m_rows.size()))
+        m_rows.resize(size_t(need) + 1);
+    std::vector<std::vector<QString>> moved;
+    moved.reserve(order.size());
+    for (int r : order)
+        moved.push_back(m_rows[size_t(r)]);
+    for (size_t i = 0; i < moved.size(); ++i)
+        m_rows[size_t(first) + i] = std::move(moved[i]);
+}
+
 void TStringGrid::SetDefaultColWidth(int w)
 {
     m_defaultColWidth = w;

@@ -27,6 +27,9 @@ public:
     QString RowText(int row) const;
     void ClearRow(int row);
     void SwapRows(int a, int b);
+    // Puts the rows in a new order: row first + i takes what row order[i] holds; the cells move as they
+    // are (an empty cell stays empty), rows outside the order stay where they are.
+    void MoveRows(int first, const std::vector<int> &order);
 
     int DefaultColWidth() const { return m_defaultColWidth; }
     void SetDefaultColWidth(int w);

@@ -12,6 +12,10 @@ static QColor ToColor(const TRgb &c)
     return QColor(c.r, c.g, c.b);
 }
 
+TGridModel::TGridModel(TGridView *view) : m_view(view), m_grid(&view->Grid)
+{
+}
+
 int TGridModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : qMax(0, m_grid->RowCount() - 1);
@@ -31,9 +35,9 @@ QVariant TGridModel::data(const QModelIndex &index, int role) const
         return m_grid->Cell(index.column(), row);
     if (role != Qt::DisplayRole && role != Qt::ForegroundRole && role != Qt::TextAlignmentRole)
         return QVariant();
-    const TCellLook look = CellLook(m_grid->Cell(index.column(), 0), m_grid->Cell(index.column(), row), row, false);
     if (role == Qt::DisplayRole)
-        return look.text;
+        return m_view->ShownText(index.column(), row);
+    const TCellLook look = CellLook(m_grid->Cell(index.column(), 0), m_grid->Cell(index.column(), row), row, false);
     if (role == Qt::ForegroundRole)
         return ToColor(look.color);
     return int((look.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
@@ -43,8 +47,13 @@ QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int ro
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_grid->ColCount())
         return QVariant();
-    if (role == Qt::DisplayRole)
-        return m_grid->Cell(section, 0);
+    if (role == Qt::DisplayRole) {
+        // The unit of an amount column and the arrow of the sorted column are drawn, not stored.
+        QString caption = AmountCaption(m_grid->Cell(section, 0), m_view->AmountUnit());
+        if (section == m_view->SortColumn())
+            caption += m_view->SortDescending() ? QStringLiteral(" ▼") : QStringLiteral(" ▲");
+        return caption;
+    }
     if (role == Qt::ForegroundRole)
         return ToColor(GridColors::Header);
     if (role == Qt::TextAlignmentRole)
@@ -66,7 +75,7 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 {
     const TStringGrid &g = m_view->Grid;
     const int row = index.row() + 1;
-    const TCellLook look = CellLook(g.Cell(index.column(), 0), g.Cell(index.column(), row), row, false);
+    const TCellLook look = CellLook(g.Cell(index.column(), 0), g.Cell(index.column(), row), row, false, m_view->AmountUnit());
     const bool selected = (option.state & QStyle::State_Selected) && !m_view->EmptyRow(row);
     painter->fillRect(option.rect, ToColor(selected ? GridColors::Selected : GridColors::Background));
     painter->setPen(ToColor(look.color));
@@ -77,7 +86,7 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     m_view->Widen(index.column(), option.fontMetrics.horizontalAdvance(look.measured));
 }
 
-TGridView::TGridView(QWidget *parent) : QTableView(parent), m_model(&Grid), m_delegate(this)
+TGridView::TGridView(QWidget *parent) : QTableView(parent), m_model(this), m_delegate(this)
 {
     setObjectName(QStringLiteral("Grid"));
     ClearGrid(Grid, 1, 0);
@@ -104,24 +113,44 @@ TGridView::TGridView(QWidget *parent) : QTableView(parent), m_model(&Grid), m_de
         if (!m_quiet)
             emit RowClicked();
     });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TGridView::HeaderClicked);
 }
 
 void TGridView::Refresh()
 {
     m_quiet = true;
+    // Refilled rows are in the view's own order.
+    m_sortColumn = -1;
+    m_origin.clear();
+    ++m_generation;
     m_model.Reset();
+    FitCaptions();
+    if (Grid.RowCount() > 1)
+        setCurrentIndex(m_model.index(0, 0));
+    m_quiet = false;
+}
+
+void TGridView::FitCaptions()
+{
     const QFontMetrics fm(horizontalHeader()->font());
     for (int c = 0; c < Grid.ColCount(); ++c) {
         // Captions need their room too, and a 序号 column its largest row number.
-        const int need = qMax(fm.horizontalAdvance(Grid.Cell(c, 0)) + 8, RowNumberWidth(c));
+        const int caption = fm.horizontalAdvance(m_model.headerData(c, Qt::Horizontal).toString()) + 8;
+        const int need = qMax(caption, RowNumberWidth(c));
         if (Grid.ColWidth(c) < need)
             Grid.SetColWidth(c, need);
         setColumnWidth(c, Grid.ColWidth(c));
     }
     ApplyFill();
-    if (Grid.RowCount() > 1)
-        setCurrentIndex(m_model.index(0, 0));
-    m_quiet = false;
+}
+
+QString TGridView::ShownText(int col, int row) const
+{
+    const QString &caption = Grid.Cell(col, 0);
+    const QString &text = Grid.Cell(col, row);
+    if (m_shown)
+        return m_shown(caption, text, row, AmountUnit());
+    return CellLook(caption, text, row, row == 0, AmountUnit()).text;
 }
 
 int TGridView::RowNumberWidth(int col) const
@@ -223,6 +252,8 @@ bool TGridView::viewportEvent(QEvent *e)
             const QModelIndex i = indexAt(m->position().toPoint());
             if (i.isValid())
                 SetRow(i.row() + 1);
+            if (m_features & GridFeature::Copy)
+                ShowMenu(m->globalPosition().toPoint());
             return true;
         }
     }

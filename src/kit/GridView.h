@@ -2,20 +2,42 @@
 // The grid widget: a table view over a string grid. Row 0 of the grid is the header row, data rows
 // follow; cells are drawn by the caption rules (colours, alignment, row numbers, percent signs), and a
 // column widens when a text drawn in it needs more room.
+//
+// What a trader expects of every grid is switched on by the window that owns it (EnableFeatures):
+// sorting by a header click, copy and export from a right-click menu and Ctrl+C, amounts drawn in the
+// chosen unit, and the keyboard moves. Switched off, the grid is what it has always been.
 
+#include "kit/CellStyle.h"
 #include "kit/Grid.h"
+#include "text/Pinyin.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
+#include <vector>
+
 class TGridView;
+
+namespace GridFeature {
+enum : int {
+    Sort = 1,    // a header click sorts, a second reverses, the row-number header restores the order
+    Copy = 2,    // 复制, 复制全部 and 导出… on a right click; Ctrl+C copies the selected row
+    Amounts = 4, // amount columns follow the chosen unit (元, 万, 亿)
+    Keys = 8,    // Home and End go to the first and last row; Tab goes round the linked grids
+    All = 15,
+};
+}
+
+// The shown text of a cell under a window's own cell rules: caption, stored text, row, unit.
+using TShownText = std::function<QString(const QString &caption, const QString &text, int row, TAmountUnit unit)>;
 
 class TGridModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    explicit TGridModel(TStringGrid *grid, QObject *parent = nullptr) : QAbstractTableModel(parent), m_grid(grid) {}
+    explicit TGridModel(TGridView *view);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -25,6 +47,7 @@ public:
     void Reset();
 
 private:
+    TGridView *m_view;
     TStringGrid *m_grid;
 };
 
@@ -64,6 +87,45 @@ public:
     // A typed character belongs to the main window's search box: the view looks for no row by it.
     void keyboardSearch(const QString &) override {}
 
+    // Switches on the features of GridFeature (or-ed together).
+    void EnableFeatures(int features);
+    int Features() const { return m_features; }
+    // The unit amount columns are drawn in: the chosen one with GridFeature::Amounts, else yuan.
+    TAmountUnit AmountUnit() const;
+    // A cell as the grid draws it (row number, percent sign, amount in the unit); the window's own
+    // cell rules when it set them.
+    QString ShownText(int col, int row) const;
+    void SetShownText(TShownText shown) { m_shown = std::move(shown); }
+    // The file name an export offers, without folder and suffix (the view, its end date and days).
+    void SetExportName(std::function<QString()> name) { m_exportName = std::move(name); }
+
+    // Sorts by a column as a header click does: numbers largest first, texts from A (pinyin order for
+    // Chinese); the same column again reverses; the row-number column restores the view's order.
+    // The selected row stays selected and the details stay as they are.
+    void SortBy(int col);
+    int SortColumn() const { return m_sortColumn; }
+    bool SortDescending() const { return m_sortDescending; }
+    // Changes whenever the rows change (a refill or a sort); lookups built on the rows check it.
+    int Generation() const { return m_generation; }
+    // The codes and names of two columns (-1: none) with their pinyin keys, one entry per distinct
+    // pair in row order; made again only when the rows have changed.
+    const TPinyinIndex &Lookup(int codeCol, int nameCol);
+    // The first row whose code (or, without a code column, name) equals the text, or 0.
+    int FindRow(int codeCol, int nameCol, const QString &code, const QString &name) const;
+
+    // Copies the selected row, or every row with the captions, tab-separated, to the clipboard.
+    void CopyRow();
+    void CopyAll();
+    // Asks for a file and writes the grid as CSV (UTF-8 with BOM or GBK, stored or shown texts).
+    void ExportDialog();
+    // Writes the grid as CSV; false with the reason in error when the file cannot be written.
+    bool Export(const QString &path, bool gbk, bool shown, QString *error = nullptr) const;
+    // The right-click menu, built each time it opens.
+    void ShowMenu(const QPoint &globalPos);
+
+    // Grids that Tab and Shift+Tab go round, skipping hidden ones.
+    static void LinkGrids(const std::vector<TGridView *> &grids);
+
 signals:
     // The current row changed, by the user or from code.
     void RowClicked();
@@ -71,14 +133,31 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *e) override;
     bool viewportEvent(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void ApplyFill();
     // The width the largest row number needs in a row-number column; 0 for other columns.
     int RowNumberWidth(int col) const;
+    void FitCaptions();
+    void HeaderClicked(int col);
 
     TGridModel m_model;
     TGridDelegate m_delegate;
     int m_fillColumn = -1;
     bool m_quiet = false;
+
+    int m_features = 0;
+    TShownText m_shown;
+    std::function<QString()> m_exportName;
+    int m_sortColumn = -1;
+    bool m_sortDescending = false;
+    std::vector<int> m_origin; // the view's row that each shown row came from (empty: not sorted)
+    int m_generation = 0;
+    int m_lookupGeneration = -1;
+    int m_lookupCols[2] = {-2, -2};
+    TPinyinIndex m_lookup;
+    std::vector<TGridView *> m_ring;
 };

@@ -3,6 +3,7 @@
 // owns the shared status bar (text panel and progress gauge) and the information box.
 
 #include "kit/AlignLayout.h"
+#include "text/Pinyin.h"
 
 #include <QFrame>
 #include <QHash>
@@ -58,6 +59,16 @@ public:
     explicit TSkinCheckList(QWidget *parent);
     QLabel *Caption;
     QListWidget *List;
+    // Optional, below the caption: a filter box (substring or pinyin initials) and a switch that shows
+    // only the checked items. Filtering hides items; it never changes a check mark.
+    QLineEdit *Filter = nullptr;
+    QCheckBox *OnlyChecked = nullptr;
+    void AddFilter(const QString &placeholder, const QString &onlyCheckedCaption);
+    void ApplyFilter();
+
+private:
+    TPinyinIndex m_keys; // the items' keys, made again after the items changed
+    bool m_keysStale = true;
 };
 
 // A bar between two aligned neighbours: dragging it resizes the control aligned before it.

@@ -1,7 +1,9 @@
 #include "Skin.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -44,6 +46,49 @@ TSkinCheckList::TSkinCheckList(QWidget *parent)
     box->addWidget(List, 1);
     Caption->setObjectName(QStringLiteral("CheckListCaption"));
     List->setMouseTracking(true);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(List->model(), signal, this, [this]() { m_keysStale = true; });
+    connect(List->model(), &QAbstractItemModel::modelReset, this, [this]() { m_keysStale = true; });
+}
+
+void TSkinCheckList::AddFilter(const QString &placeholder, const QString &onlyCheckedCaption)
+{
+    if (Filter)
+        return;
+    Filter = new QLineEdit(this);
+    Filter->setObjectName(QStringLiteral("CheckListFilter"));
+    Filter->setPlaceholderText(placeholder);
+    Filter->setToolTip(placeholder);
+    Filter->setClearButtonEnabled(true);
+    OnlyChecked = new QCheckBox(onlyCheckedCaption, this);
+    OnlyChecked->setObjectName(QStringLiteral("CheckListOnlyChecked"));
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    box->insertWidget(1, Filter);
+    box->insertWidget(2, OnlyChecked);
+    connect(Filter, &QLineEdit::textChanged, this, &TSkinCheckList::ApplyFilter);
+    connect(OnlyChecked, &QCheckBox::toggled, this, &TSkinCheckList::ApplyFilter);
+}
+
+void TSkinCheckList::ApplyFilter()
+{
+    if (!Filter)
+        return;
+    const QString text = Filter->text().trimmed();
+    if (m_keysStale && !text.isEmpty()) {
+        m_keys = TPinyinIndex();
+        for (int i = 0; i < List->count(); ++i)
+            m_keys.Add(QString(), List->item(i)->text());
+        m_keysStale = false;
+    }
+    const bool only = OnlyChecked->isChecked();
+    // Rows are hidden only where their state changes: hiding is the costly part on thousands of rows.
+    List->setUpdatesEnabled(false);
+    for (int i = 0; i < List->count(); ++i) {
+        const bool hide = (only && List->item(i)->checkState() != Qt::Checked) || (!text.isEmpty() && !m_keys.Matches(i, text));
+        if (List->isRowHidden(i) != hide)
+            List->setRowHidden(i, hide);
+    }
+    List->setUpdatesEnabled(true);
 }
 
 TSkinSplitter::TSkinSplitter(QWidget *parent, TAlign align) : QFrame(parent), m_align(align)

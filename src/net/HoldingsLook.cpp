@@ -9,7 +9,8 @@ static bool Has(const QString &s, const char16_t *word)
     return s.contains(QStringView(word));
 }
 
-THoldingsLook HoldingsCellLook(const QString &caption, const QString &text, int row, bool header, bool selected)
+THoldingsLook HoldingsCellLook(const QString &caption, const QString &text, int row, bool header, bool selected,
+                               TAmountUnit unit)
 {
     THoldingsLook look;
     look.text = text;
@@ -39,6 +40,10 @@ THoldingsLook HoldingsCellLook(const QString &caption, const QString &text, int 
             look.text = QString::number(row);
         } else if (Has(caption, u"幅")) {
             look.text = text + u'%';
+        } else if (unit != TAmountUnit::Yuan && Has(caption, u"金额(万)")) {
+            // The change list's amounts come in ten-thousands, the rankings' in yuan.
+            const double scale = Has(caption, u"股份金额(万)") ? 1 : 1e4;
+            look.text = AmountText(GridNumber(text) * scale, unit);
         } else if (Has(caption, u"股份金额(万)")) {
             char buf[400];
             std::snprintf(buf, sizeof buf, "%.2f", GridNumber(text) / 10000.0);

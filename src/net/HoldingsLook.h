@@ -16,5 +16,7 @@ struct THoldingsLook
 };
 
 // caption: the text of row 0 in the cell's column; row: the cell's row (1 for the first data row);
-// header: a cell of the fixed row; selected: the cell lies in the grid's selected row.
-THoldingsLook HoldingsCellLook(const QString &caption, const QString &text, int row, bool header, bool selected);
+// header: a cell of the fixed row; selected: the cell lies in the grid's selected row; unit: the
+// unit of the amount columns (yuan draws them as the window always has: 股份金额(万) in ten-thousands).
+THoldingsLook HoldingsCellLook(const QString &caption, const QString &text, int row, bool header, bool selected,
+                               TAmountUnit unit = TAmountUnit::Yuan);

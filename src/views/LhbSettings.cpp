@@ -1,5 +1,7 @@
 #include "LhbSettings.h"
 
+#include <cmath>
+
 const char *const DefaultSeatScheme = R"({"1":{"0":true},"2":{"0":true,"2":true},"3":{}})";
 
 void SetLhbDefaults(TMVJson &json)
@@ -10,17 +12,57 @@ void SetLhbDefaults(TMVJson &json)
         json.Put(QStringLiteral("run.lhb.filter"), JsonValue::parse(DefaultSeatScheme));
 }
 
-std::vector<int> AttentionList(const JsonValue *attention)
+int WatchedSeat(const JsonValue &element, int seatCount)
+{
+    qint64 y = -1;
+    if (element.is_number_unsigned()) {
+        const quint64 u = element.get<quint64>();
+        y = u < quint64(seatCount) ? qint64(u) : -1;
+    } else if (element.is_number_integer()) {
+        y = element.get<qint64>();
+    } else if (element.is_number_float()) {
+        const double d = element.get<double>();
+        // Only a whole number within the table; the comparison also turns NaN away.
+        if (d >= 0 && d < double(seatCount) && d == std::floor(d))
+            y = qint64(d);
+    }
+    return y >= 0 && y < seatCount ? int(y) : -1;
+}
+
+std::vector<int> AttentionList(const JsonValue *attention, int seatCount)
 {
     std::vector<int> out;
-    if (!attention || !attention->is_array())
+    if (!attention || !attention->is_array() || seatCount <= 0)
         return out;
-    for (const JsonValue &v : *attention)
-        if (v.is_number()) {
-            // An index beyond the int range would wrap round onto a real seat: it names none.
-            const qint64 y = JsonPath::ValueInt(v);
-            if (y >= 0 && y <= 0x7FFFFFFF)
-                out.push_back(int(y));
+    std::vector<bool> listed(size_t(seatCount), false);
+    for (const JsonValue &v : *attention) {
+        const int y = WatchedSeat(v, seatCount);
+        if (y >= 0 && !listed[size_t(y)]) {
+            listed[size_t(y)] = true;
+            out.push_back(y);
         }
+    }
     return out;
+}
+
+JsonValue ToggleAttention(const JsonValue *attention, int yId, bool checked, int seatCount)
+{
+    JsonValue list = JsonValue::array();
+    for (int y : AttentionList(attention, seatCount))
+        if (y != yId)
+            list.push_back(y);
+    if (checked && yId >= 0 && yId < seatCount)
+        list.push_back(yId);
+    return list;
+}
+
+TAmountUnit StoredAmountUnit(const TMVJson &json)
+{
+    const qint64 u = json.I(QStringLiteral("run.lhb.unit"));
+    return u == 1 ? TAmountUnit::Wan : u == 2 ? TAmountUnit::Yi : TAmountUnit::Yuan;
+}
+
+void StoreAmountUnit(TMVJson &json, TAmountUnit unit)
+{
+    json.Put(QStringLiteral("run.lhb.unit"), int(unit));
 }

@@ -3,13 +3,26 @@
 // the seat scheme run.lhb.filter (an object), with the defaults set when the window is created.
 
 #include "app/Json.h"
+#include "kit/CellStyle.h"
 
 #include <vector>
+
+// The unit the grids draw amounts in, run.lhb.unit (0 yuan, 1 ten-thousands, 2 hundred millions);
+// yuan when it is absent or holds anything else.
+TAmountUnit StoredAmountUnit(const TMVJson &json);
+void StoreAmountUnit(TMVJson &json, TAmountUnit unit);
 
 // The scheme the window starts from when none is stored.
 extern const char *const DefaultSeatScheme;
 
 // Stores the defaults of run.lhb.attention and run.lhb.filter where they are absent or null.
 void SetLhbDefaults(TMVJson &json);
-// The watch list as stored: the numbers of the array, in order (nothing for a non-array).
-std::vector<int> AttentionList(const JsonValue *attention);
+// The seat an element of the watch list names: an integer (also one written as 3.0) that is an index of
+// the seat table, 0 <= yId < seatCount; -1 for anything else (a fraction, a text, a number out of range).
+int WatchedSeat(const JsonValue &element, int seatCount);
+// The seats the watch list names, in list order, each once (at its first place); elements that name no
+// seat are left out. Nothing for a non-array.
+std::vector<int> AttentionList(const JsonValue *attention, int seatCount);
+// The watch list after a check mark of the seat changed: the seats the stored list names without yId,
+// then yId when it is checked. Elements that name no seat of the table are dropped.
+JsonValue ToggleAttention(const JsonValue *attention, int yId, bool checked, int seatCount);

@@ -6,6 +6,8 @@
 #include "data/Stock.h"
 #include "kit/CellStyle.h"
 #include "kit/Grid.h"
+#include "kit/GridExport.h"
+#include "views/LhbSettings.h"
 #include "ReportViews.h"
 
 #include <QDate>
@@ -35,19 +37,21 @@ struct TOptions
     QString view;
 };
 
-QString CsvField(const QString &s)
-{
-    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r'))
-        return s;
-    return u'"' + QString(s).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 bool RowEmpty(const TStringGrid &grid, int row)
 {
     for (int c = 0; c < grid.ColCount(); ++c)
         if (!grid.Cell(c, row).isEmpty())
             return false;
     return true;
+}
+
+// True when the grid holds any text: a header, or rows (the seat filter without a figure set writes no header).
+bool Written(const TStringGrid &grid)
+{
+    for (int r = 0; r < grid.RowCount(); ++r)
+        if (!RowEmpty(grid, r))
+            return true;
+    return false;
 }
 
 // Parses the options; an error text when they are not understood.
@@ -87,12 +91,13 @@ QString ParseArgs(const QStringList &args, TOptions &o)
             if (!value(v))
                 return QStringLiteral("--attention needs a list of seat indexes");
             o.ctx.HasAttention = true;
-            o.ctx.Attention.clear();
-            // "3,17,42", blanks around items allowed; an empty text is an empty list.
+            o.ctx.Attention = JsonValue::array();
+            // "3,17,42", blanks around items allowed; an empty text is an empty list. Which integers name
+            // a seat is decided as for the stored list.
             if (!v.trimmed().isEmpty()) {
                 for (const QString &item : v.split(u',')) {
                     bool ok = false;
-                    o.ctx.Attention.push_back(item.trimmed().toInt(&ok));
+                    o.ctx.Attention.push_back(item.trimmed().toLongLong(&ok));
                     if (!ok)
                         return QStringLiteral("--attention takes seat indexes separated by commas: %1").arg(v);
                 }
@@ -138,6 +143,13 @@ bool RegisterReportView(TReportView view)
 const std::vector<TReportView> &ReportViews()
 {
     return Registry();
+}
+
+std::vector<int> WatchList(const TReportContext &ctx)
+{
+    SetLhbDefaults(Json);
+    return AttentionList(ctx.HasAttention ? &ctx.Attention : Json.O(QStringLiteral("run.lhb.attention")),
+                         Stock.YybCount());
 }
 
 void PrintGrid(const TStringGrid &grid, QTextStream &out, bool raw, bool csv)
@@ -198,10 +210,11 @@ int RunReport(const QStringList &args, QTextStream &out, QTextStream &err)
         err.flush();
         return 1;
     }
-    // Print the grids the view wrote a header into, left to right, top to bottom.
+    // Print the grids the view wrote into (a header, or rows under an empty header), left to right, top
+    // to bottom.
     bool first = true;
     for (const TStringGrid *g : {&grids.Left, &grids.Top, &grids.Bottom}) {
-        if (RowEmpty(*g, 0))
+        if (!Written(*g))
             continue;
         if (!first)
             out << (o.csv ? "\r\n" : "\n");

@@ -14,9 +14,10 @@ struct TReportContext
     TViewParams Params; // --end, --days
     int Type = 0;       // --type: the flavour of the leading seats
     QStringList Args;   // the view's arguments (CODE, SEAT)
-    // --attention 3,17,42: the watch list instead of the settings file's run.lhb.attention.
+    // --attention 3,17,42: the watch list instead of the settings file's run.lhb.attention, as a JSON
+    // array of the integers given.
     bool HasAttention = false;
-    std::vector<int> Attention;
+    JsonValue Attention = JsonValue::array();
     // --scheme JSON: the seat scheme (an object) instead of the settings file's run.lhb.filter.
     bool HasScheme = false;
     JsonValue Scheme;
@@ -37,4 +38,6 @@ struct TReportView
 };
 
 bool RegisterReportView(TReportView view);
+// The seats of the watch list (--attention or the settings file), by the rule of the seat window.
+std::vector<int> WatchList(const TReportContext &ctx);
 const std::vector<TReportView> &ReportViews();

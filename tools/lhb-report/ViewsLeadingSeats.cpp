@@ -1,13 +1,9 @@
 #include "ReportViews.h"
 
-#include "app/Json.h"
 #include "data/Stock.h"
 #include "views/DetailDays.h"
 #include "views/LeadingSeats.h"
-#include "views/LhbSettings.h"
 #include "views/WatchedSeats.h"
-
-#include <vector>
 
 static const bool registered = RegisterReportView(
     {QStringLiteral("2"), {}, QStringLiteral("the leading seats of --type 0, 1 or 2"),
@@ -40,9 +36,6 @@ static const bool registered = RegisterReportView(
     && RegisterReportView(
         {QStringLiteral("4"), {}, QStringLiteral("the watched seats (settings file or --attention)"),
          [](const TReportContext &ctx, TReportGrids &g) {
-             SetLhbDefaults(Json);
-             const std::vector<int> attention =
-                 ctx.HasAttention ? ctx.Attention : AttentionList(Json.O(QStringLiteral("run.lhb.attention")));
-             ShowGrid4(Stock, ctx.Params, attention, g.Left);
+             ShowGrid4(Stock, ctx.Params, WatchList(ctx), g.Left);
              return QString();
          }});

@@ -17,9 +17,7 @@ QString RunSeatFilter(const TReportContext &ctx, TReportGrids &g)
         scheme = ctx.Scheme;
     else if (const JsonValue *stored = Json.O(QStringLiteral("run.lhb.filter")))
         scheme = *stored;
-    const std::vector<int> attention =
-        ctx.HasAttention ? ctx.Attention : AttentionList(Json.O(QStringLiteral("run.lhb.attention")));
-    ShowGrid6(Stock, scheme, attention, ctx.Params.EndDate, g.Left);
+    ShowGrid6(Stock, scheme, WatchList(ctx), ctx.Params.EndDate, g.Left);
     return QString();
 }
 
