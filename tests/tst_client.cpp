@@ -13,7 +13,9 @@
 #include "kit/Skin.h"
 
 #include <QCalendarWidget>
+#include <QAbstractItemView>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QMenu>
@@ -463,6 +465,24 @@ void TestClient::everyTextIsChinese()
     if (auto *days = calendar->findChild<QTableView *>())
         for (int c = 0; c < days->model()->columnCount(); ++c)
             seen << days->model()->index(0, c).data().toString();
+    // The export dialog of a grid, with what it draws of its own.
+    QObject dialogScope;
+    QTimer::singleShot(0, &dialogScope, [&]() {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen << dialog->windowTitle();
+        for (QLabel *l : dialog->findChildren<QLabel *>())
+            seen << l->text();
+        for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+            seen << b->text() << b->toolTip();
+        for (QAbstractItemView *v : dialog->findChildren<QAbstractItemView *>())
+            if (QAbstractItemModel *m = v->model())
+                for (int c = 0; c < m->columnCount(); ++c)
+                    seen << m->headerData(c, Qt::Horizontal).toString();
+        dialog->reject();
+    });
+    lhb->GridLeft->ExportDialog();
     seen.removeAll(QString());
     QVERIFY2(seen.size() > 60, qPrintable(seen.join(u'|')));
     QVERIFY2(Latin(seen).isEmpty(), qPrintable(Latin(seen).join(u'|')));

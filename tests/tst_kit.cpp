@@ -577,6 +577,8 @@ void TestKit::checkListFilter()
     // Filtering never touches a check mark.
     QCOMPARE(list->List->item(2)->checkState(), Qt::Checked);
     QCOMPARE(list->List->item(0)->checkState(), Qt::Unchecked);
+}
+
 void TestKit::rowNumbersFit_data()
 {
     QTest::addColumn<int>("rows");
