@@ -4,6 +4,7 @@
 
 #include "data/Dates.h"
 #include "data/Stock.h"
+#include "views/LhbSettings.h"
 #include "views/OrderStats.h"
 #include "views/SeatStudy.h"
 #include "views/StockChart.h"
@@ -87,6 +88,8 @@ private slots:
     void pathAndSuccess();
     void successOptions_data();
     void successOptions();
+    void storedOptions_data();
+    void storedOptions();
     void unknownSeat();
     void figureText_data();
     void figureText();
@@ -378,6 +381,39 @@ void TestSeatStudy::successOptions()
     QCOMPARE(study.Buys.Successes + study.Sells.Successes, successes);
     // The options change nothing in the table.
     QCOMPARE(StudyRows(study.Buys), StudyRows(SeatStudy(Stock, Year, seat).Buys));
+}
+
+void TestSeatStudy::storedOptions_data()
+{
+    QTest::addColumn<QString>("stored"); // the JSON of run.lhb.study, empty: none
+    QTest::addColumn<int>("bars");
+    QTest::addColumn<double>("percent");
+    QTest::newRow("none: the defaults") << "" << 5 << 5.0;
+    QTest::newRow("as stored") << R"({"bars":3,"percent":2.5})" << 3 << 2.5;
+    QTest::newRow("whole bars written as a fraction") << R"({"bars":10.0,"percent":0})" << 10 << 0.0;
+    QTest::newRow("a fraction of a bar is cut off") << R"({"bars":7.9,"percent":5})" << 7 << 5.0;
+    QTest::newRow("beyond the bounds: the nearest bound") << R"({"bars":99,"percent":-3})" << 20 << 0.0;
+    QTest::newRow("below one bar, above 100 %") << R"({"bars":0,"percent":1e300})" << 1 << 100.0;
+    QTest::newRow("texts and other values: the defaults") << R"({"bars":"3","percent":[1]})" << 5 << 5.0;
+    QTest::newRow("not an object") << R"(12)" << 5 << 5.0;
+}
+
+void TestSeatStudy::storedOptions()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, bars);
+    QFETCH(double, percent);
+    TMVJson json;
+    if (!stored.isEmpty())
+        json.Put(QStringLiteral("run.lhb.study"), JsonValue::parse(stored.toStdString()));
+    const TStudyOptions o = StoredStudyOptions(json);
+    QCOMPARE(o.SuccessBars, bars);
+    QCOMPARE(o.SuccessPercent, percent);
+    // What is stored reads back the same.
+    TMVJson again;
+    StoreStudyOptions(again, o);
+    QCOMPARE(StoredStudyOptions(again).SuccessBars, bars);
+    QCOMPARE(StoredStudyOptions(again).SuccessPercent, percent);
 }
 
 void TestSeatStudy::unknownSeat()

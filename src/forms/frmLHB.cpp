@@ -136,6 +136,8 @@ TFormLHB::TFormLHB(QWidget *parent) : QWidget(parent)
     CheckListAttention->hide();
     connect(CheckListAttention->List, &QListWidget::itemChanged, this, &TFormLHB::ListClickCheck);
     CheckListAttention->AddFilter(QStringLiteral("筛选：名称或拼音首字母"), QStringLiteral("只看已关注"));
+
+    CreateChartPanel();
 }
 
 QString TFormLHB::ExportName(const TGridView *grid) const

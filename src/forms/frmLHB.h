@@ -13,6 +13,7 @@ class QFrame;
 class QSpinBox;
 class QToolButton;
 class TFormLHB_Filter;
+class TLhbChartPanel;
 class TGridView;
 class TSkinCheckList;
 class TSkinSplitter;
@@ -44,6 +45,9 @@ public:
     TGridView *GridTop = nullptr;
     TGridView *GridBottom = nullptr;
     QPointer<TFormLHB_Filter> FormFilter;
+    // The chart panel below the grids and its tool bar button (frmLHB_Chart.cpp); hidden at first.
+    QToolButton *ButtonChart = nullptr;
+    TLhbChartPanel *PanelChart = nullptr;
 
     // The tool button of a mode (1..7) or of " 计算 " (10).
     QToolButton *ModeButton(int tag) const;
@@ -80,4 +84,11 @@ private:
     // The last search and the rows it ran on: the same text again moves on to the next match.
     QString m_lastSearch;
     int m_lastSearchGeneration = -1;
+
+    // The chart panel: made with the window, shown by its button, following the selected rows.
+    void CreateChartPanel();
+    void ShowChartPanel(bool on);
+    void FollowChart(TGridView *sender);
+    TSkinSplitter *m_chartSplitter = nullptr;
+    bool m_chartSized = false;
 };

@@ -3,6 +3,7 @@
 #include "app/Json.h"
 #include "data/Dates.h"
 #include "data/Stock.h"
+#include "forms/frmLHB_Chart.h"
 #include "forms/frmLHB_Parts.h"
 #include "kit/GridView.h"
 #include "kit/Skin.h"
@@ -32,6 +33,7 @@ using namespace FormLHB;
 void TFormLHB::RunMode(QToolButton *sender)
 {
     const int tag = sender->property("tag").toInt();
+    PanelChart->Invalidate();
     if (tag != 10) {
         ToolTag = tag;
         SkinKit.SetToolButtonColor(sender, Active, Idle);
@@ -102,6 +104,7 @@ void TFormLHB::RunMode(QToolButton *sender)
         CheckListAttention->hide();
     PanelTop->setVisible(ToolTag != 5);
     TAlignLayout::Of(this)->SetExtent(PanelLeft, int(width() * (ToolTag == 5 ? 0.5 : PanelScale)));
+    FollowChart(GridLeft);
 }
 
 int TFormLHB::CodeOf(const TGridView *grid) const
@@ -180,6 +183,7 @@ void TFormLHB::GridClick(TGridView *sender)
             GridBottom->Refresh();
         }
     }
+    FollowChart(sender);
 }
 
 void TFormLHB::Search(const QString &text)

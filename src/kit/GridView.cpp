@@ -12,6 +12,9 @@ static QColor ToColor(const TRgb &c)
     return QColor(c.r, c.g, c.b);
 }
 
+// The text colour of a muted row.
+static const QColor MutedText(110, 110, 110);
+
 TGridModel::TGridModel(TGridView *view) : m_view(view), m_grid(&view->Grid)
 {
 }
@@ -78,7 +81,7 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     const TCellLook look = CellLook(g.Cell(index.column(), 0), g.Cell(index.column(), row), row, false, m_view->AmountUnit());
     const bool selected = (option.state & QStyle::State_Selected) && !m_view->EmptyRow(row);
     painter->fillRect(option.rect, ToColor(selected ? GridColors::Selected : GridColors::Background));
-    painter->setPen(ToColor(look.color));
+    painter->setPen(m_view->Muted(row) ? MutedText : ToColor(look.color));
     painter->setFont(option.font);
     const QRect r = option.rect.adjusted(4, 0, -4, 0);
     painter->drawText(r, (look.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, look.text);

@@ -84,6 +84,9 @@ public:
     void SetFillColumn(int col);
     // Widens a column to a drawn text's width (+8), never narrowing it.
     void Widen(int col, int textWidth);
+    // Rows drawn in grey (figures that rest on too few cases, say); the rule gets the grid's row number.
+    void SetMutedRows(std::function<bool(int row)> muted) { m_muted = std::move(muted); }
+    bool Muted(int row) const { return m_muted && m_muted(row); }
     // A typed character belongs to the main window's search box: the view looks for no row by it.
     void keyboardSearch(const QString &) override {}
 
@@ -148,6 +151,7 @@ private:
     TGridDelegate m_delegate;
     int m_fillColumn = -1;
     bool m_quiet = false;
+    std::function<bool(int)> m_muted;
 
     int m_features = 0;
     TShownText m_shown;

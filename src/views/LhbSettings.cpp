@@ -1,5 +1,8 @@
 #include "LhbSettings.h"
 
+#include "views/SeatStudy.h"
+
+#include <algorithm>
 #include <cmath>
 
 const char *const DefaultSeatScheme = R"({"1":{"0":true},"2":{"0":true,"2":true},"3":{}})";
@@ -65,4 +68,23 @@ TAmountUnit StoredAmountUnit(const TMVJson &json)
 void StoreAmountUnit(TMVJson &json, TAmountUnit unit)
 {
     json.Put(QStringLiteral("run.lhb.unit"), int(unit));
+}
+
+TStudyOptions StoredStudyOptions(const TMVJson &json)
+{
+    TStudyOptions options;
+    const auto number = [&](const char *key, double fallback, double lo, double hi) {
+        const JsonValue v = JsonPath::Probe(json.Run, QStringLiteral("run.lhb.study.") + QLatin1String(key));
+        const double d = v.is_number() ? v.get<double>() : fallback;
+        return std::isfinite(d) ? std::clamp(d, lo, hi) : fallback;
+    };
+    options.SuccessBars = int(number("bars", options.SuccessBars, 1, StudyPathBars));
+    options.SuccessPercent = number("percent", options.SuccessPercent, 0, 100);
+    return options;
+}
+
+void StoreStudyOptions(TMVJson &json, const TStudyOptions &options)
+{
+    json.Put(QStringLiteral("run.lhb.study.bars"), options.SuccessBars);
+    json.Put(QStringLiteral("run.lhb.study.percent"), options.SuccessPercent);
 }

@@ -26,3 +26,10 @@ std::vector<int> AttentionList(const JsonValue *attention, int seatCount);
 // The watch list after a check mark of the seat changed: the seats the stored list names without yId,
 // then yId when it is checked. Elements that name no seat of the table are dropped.
 JsonValue ToggleAttention(const JsonValue *attention, int yId, bool checked, int seatCount);
+
+struct TStudyOptions;
+// The seat study's success horizon and threshold, stored by the seat window as run.lhb.study.bars and
+// run.lhb.study.percent. A stored number beyond the bounds (1 to 20 bars, 0 to 100 percent) gives the
+// nearest bound, a fraction of a bar is cut off; anything else (absent, a text, not finite) gives the default.
+TStudyOptions StoredStudyOptions(const TMVJson &json);
+void StoreStudyOptions(TMVJson &json, const TStudyOptions &options);
