@@ -480,6 +480,8 @@ void TestClient::everyTextIsChinese()
             if (QAbstractItemModel *m = v->model())
                 for (int c = 0; c < m->columnCount(); ++c)
                     seen << m->headerData(c, Qt::Horizontal).toString();
+        QDir().mkpath(QStringLiteral(MV_BUILD_DIR "/screenshots"));
+        dialog->grab().save(QStringLiteral(MV_BUILD_DIR "/screenshots/export-dialog.png"));
         dialog->reject();
     });
     lhb->GridLeft->ExportDialog();
