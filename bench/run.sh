@@ -2,15 +2,7 @@
 # Builds the project, makes the full demo data set (ten years, 5,000 stocks, 8,000 seats) once under
 # build/bench-data, and times the engine on it with a warm file cache.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/build.sh"
-data="$top/build/bench-data"
-end=${BENCH_END:-2026-12-10}
-if [ ! -f "$data/.end" ] || [ "$(cat "$data/.end")" != "$end" ]; then
-  rm -rf "$data"
-  "$top/build/tools/lhb-demo/lhb-demo" --out "$data" --scale full --end "$end"
-  echo "$end" > "$data/.end"
-fi
+source "$(dirname "$0")/data.sh"
 cd "$data"
 cat Data/*.dat > /dev/null # warm the file cache
 "$top/build/bench/bench_views" "$end"

@@ -123,18 +123,24 @@ put("fuzz_stock", "no-key", struct.pack("<BBH", 8, 3, (end - datetime.date(2015,
 bad = struct.pack("<iiddi", 5, 0, float("nan"), float("inf"), 20150302) + struct.pack("<iiddi", 0, -1, -1.0, 1e308, 99999999)
 put("fuzz_stock", "bad-records", head + b"".join(section(s) for s in (codes, seats, recs + bad, finance, bars0[:50])))
 
-# Download manifests: one valid, one naming a file outside the data set, an empty one and a cut one.
+# Download manifests: one valid, one naming a file outside the data set, an empty one and a cut one, an
+# envelope whose signature is of no key, and an unsigned manifest of the earlier format.
+import base64  # noqa: E402
 import json  # noqa: E402
 sha = "0" * 63 + "a"
-manifest = {"format": 1,
+manifest = {"format": 2, "time": 1717243200000,
             "files": [{"path": "Data/code.dat", "size": 120, "sha256": sha, "mtime": 1700000000000},
                       {"path": "Data/国内股票-上证证券/day/600000.day", "size": 400, "sha256": sha, "mtime": 0}],
             "programs": [{"path": "Update/Client", "size": 1, "sha256": sha, "mtime": 5, "name": "client"}]}
-put("fuzz_manifest", "manifest", json.dumps(manifest, ensure_ascii=False).encode())
+signed = json.dumps(manifest, ensure_ascii=False).encode()
+put("fuzz_manifest", "manifest", signed)
+put("fuzz_manifest", "envelope", json.dumps({"manifest": base64.b64encode(signed).decode(),
+                                             "signature": base64.b64encode(bytes(range(64))).decode()}).encode())
 manifest["files"] = [{"path": "../etc/passwd", "size": 1, "sha256": sha, "mtime": 1}]
 put("fuzz_manifest", "traversal", json.dumps(manifest).encode())
-put("fuzz_manifest", "empty", b'{"format":1,"files":[]}')
-put("fuzz_manifest", "notjson", b'{"format":1,')
+put("fuzz_manifest", "empty", b'{"format":2,"time":0,"files":[]}')
+put("fuzz_manifest", "notjson", b'{"format":2,')
+put("fuzz_manifest", "unsigned", b'{"format":1,"files":[]}')
 
 # Exported CSV files: Tushare top_inst in GBK with CRLF and a quoted name, daily bars in UTF-8 with a BOM,
 # an akshare seat history, a file cut inside a quoted field and one of no known kind.

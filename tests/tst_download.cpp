@@ -1,10 +1,17 @@
-// The download program run as a child process against the service gateway started in-process on a
-// free loopback port over a demo data set: a full update, an update that finds nothing to do, a
-// partial one, the program copies with their times, and every failure leaving the old files as they
-// were. A small in-test server stands in for a faulty gateway. Also the gateway's update route itself.
+// The download program run as a child process (its console mode) against the service gateway started
+// in-process on a free loopback port over a demo data set: a full signed update, an update that finds
+// nothing to do, a partial one, the program copies with their times, and every failure (unsigned,
+// altered, foreign or old manifests among them) leaving the old files as they were; a run killed in the
+// middle leaves the set whole, and links are never written through. A small in-test server stands in
+// for a faulty gateway. Also the gateway's update route itself.
 #include "DemoData.h"
+#include "FakeGateway.h"
 #include "Gateway.h"
 #include "UpdateManifest.h"
+#include "UpdateSignature.h"
+#include "app/Config.h"
+#include "app/Json.h"
+#include "Downloader.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -13,6 +20,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QMap>
 #include <QNetworkAccessManager>
@@ -28,6 +37,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+
+#include <signal.h>
 
 namespace {
 
@@ -48,6 +59,20 @@ QString DownloadProgram()
     return QStringLiteral(MV_BUILD_DIR "/tools/download/Download");
 #endif
 }
+
+// The secret half of the development key pair the program was built to trust; empty when the build
+// trusts a deployment's key, whose secret half the tests do not have.
+QByteArray DevKey()
+{
+    QFile f(QStringLiteral(MV_UPDATE_DEV_KEY));
+    QByteArray key;
+    QString error;
+    if (f.open(QIODevice::ReadOnly))
+        UpdateSignature::SecretKeyFromText(f.readAll(), key, error);
+    return key;
+}
+
+QByteArray Sealed(const QByteArray &manifest) { return UpdateSignature::Seal(manifest, DevKey()); }
 
 QByteArray Sha(const QByteArray &bytes)
 {
@@ -109,13 +134,15 @@ QString Difference(const TSnapshot &got, const TSnapshot &want)
 struct TRun
 {
     bool Finished = false;
+    bool Crashed = false;
     int Code = -1;
     QString Out, Err;
     QString Describe() const { return QStringLiteral("exit %1\n--- stdout\n%2--- stderr\n%3").arg(Code).arg(Out, Err); }
 };
 
-// Runs the download program while this process's event loop keeps serving the in-process gateway.
-TRun RunDownload(const QString &dir, const QStringList &args)
+// Runs the download program in its console mode while this process's event loop keeps serving the
+// in-process gateway; started, if given, is called once the program runs and may end it early.
+TRun RunDownload(const QString &dir, const QStringList &args, const std::function<void(QProcess &)> &started = {})
 {
     QProcess p;
     p.setWorkingDirectory(dir);
@@ -129,8 +156,11 @@ TRun RunDownload(const QString &dir, const QStringList &args)
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
     guard.start(180000);
-    p.start(DownloadProgram(), args);
-    loop.exec();
+    p.start(DownloadProgram(), QStringList{QStringLiteral("--quiet")} + args);
+    if (started && p.waitForStarted())
+        started(p);
+    if (p.state() != QProcess::NotRunning)
+        loop.exec();
     TRun r;
     if (p.state() != QProcess::NotRunning) {
         p.kill();
@@ -139,57 +169,13 @@ TRun RunDownload(const QString &dir, const QStringList &args)
         return r;
     }
     r.Finished = p.error() != QProcess::FailedToStart && p.exitStatus() == QProcess::NormalExit;
+    r.Crashed = p.exitStatus() == QProcess::CrashExit;
     r.Code = p.exitCode();
     r.Out = QString::fromUtf8(p.readAllStandardOutput());
     r.Err += QString::fromUtf8(p.readAllStandardError());
     return r;
 }
 
-QByteArray Http(int status, const QByteArray &body, qint64 declared = -1)
-{
-    return QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(status) + " X\r\nContent-Type: application/octet-stream\r\n"
-         + "Content-Length: " + QByteArray::number(declared < 0 ? body.size() : declared)
-         + "\r\nConnection: close\r\n\r\n" + body;
-}
-
-// A stand-in gateway that answers each request with the raw bytes Answer gives for its query and
-// then closes the connection, so a body can be cut short or wrong.
-class TFakeGateway
-{
-public:
-    std::function<QByteArray(const QUrlQuery &)> Answer;
-
-    TFakeGateway()
-    {
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *s = m_server.nextPendingConnection())
-                Serve(s);
-        });
-    }
-    bool Listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
-    QString UpdateUrl() const { return QStringLiteral("http://127.0.0.1:%1%2&a=update").arg(m_server.serverPort()).arg(Go); }
-
-private:
-    void Serve(QTcpSocket *s)
-    {
-        auto request = std::make_shared<QByteArray>();
-        auto answered = std::make_shared<bool>(false);
-        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, request, answered] {
-            if (*answered)
-                return;
-            *request += s->readAll();
-            if (!request->contains("\r\n\r\n"))
-                return;
-            *answered = true;
-            const QByteArray target = request->left(request->indexOf("\r\n")).split(' ').value(1);
-            s->write(Answer(QUrlQuery(QUrl(QStringLiteral("http://127.0.0.1") + QString::fromLatin1(target)))));
-            s->disconnectFromHost();
-        });
-        QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-    }
-
-    QTcpServer m_server;
-};
 
 // The files a faulty gateway offers; Data/lhb.dat, listed last, is the one that goes wrong.
 QList<QPair<QString, QByteArray>> NewFiles()
@@ -203,10 +189,13 @@ QList<QPair<QString, QByteArray>> NewFiles()
             {QStringLiteral("Data/lhb.dat"), lhb}};
 }
 
-QByteArray NewManifest()
+const qint64 ManifestTime = QDateTime(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
+
+QByteArray NewManifest(qint64 made = ManifestTime)
 {
     TUpdateManifest m;
-    const qint64 time = QDateTime(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
+    m.Time = made;
+    const qint64 time = ManifestTime;
     for (const auto &f : NewFiles())
         m.Files.append({f.first, f.second.size(), Sha(f.second), time, QString()});
     m.Programs.append({QStringLiteral("Update/Client"), ClientBytes.size(), Sha(ClientBytes), time, QStringLiteral("client")});
@@ -222,7 +211,7 @@ QByteArray Entry(const QByteArray &path, const QByteArray &size = "4", const QBy
 
 QByteArray Manifest(const QByteArray &files, const QByteArray &programs = QByteArray())
 {
-    return "{\"format\":1,\"files\":[" + files + "],\"programs\":[" + programs + "]}";
+    return "{\"format\":2,\"time\":1700000000000,\"files\":[" + files + "],\"programs\":[" + programs + "]}";
 }
 
 // An old data set in the working folder that no failed update may touch.
@@ -249,9 +238,13 @@ private slots:
     void writeFailuresLeaveOldFiles_data();
     void writeFailuresLeaveOldFiles();
     void unreachableGateway();
+    void oldManifestRefused();
+    void interruptedRunLeavesSetWhole();
+    void linksAreNotWrittenThrough();
     void secondProgramRefused();
     void arguments_data();
     void arguments();
+    void builtInAddress();
     void manifestRoute();
     void fileRouteRefuses_data();
     void fileRouteRefuses();
@@ -272,6 +265,9 @@ private:
 void TestDownload::initTestCase()
 {
     QVERIFY2(QFile::exists(DownloadProgram()), qPrintable(DownloadProgram() + " is not built"));
+    if (DevKey().isEmpty())
+        QSKIP("the download program trusts a deployment's key; these tests sign with the development key");
+    QCOMPARE(UpdateSignature::PublicKeyOf(DevKey()), TDownloader::BuiltInPublicKey());
     QVERIFY(m_root.isValid());
     TDemoOptions options;
     options.OutDir = m_root.path();
@@ -299,6 +295,7 @@ void TestDownload::initTestCase()
     QVERIFY(WriteFile(m_root.filePath("Update/Other"), "other"));
 
     m_gateway = std::make_unique<TGateway>(m_root.path());
+    m_gateway->SetSigningKey(DevKey());
     QVERIFY2(m_gateway->Listen(0, error), qPrintable(error));
 }
 
@@ -328,9 +325,16 @@ void TestDownload::fullThenNothingThenPart()
     want.insert(QStringLiteral("Setting/Client.upd"), {Sha(ClientBytes), ClientTime});
     want.insert(QStringLiteral("Setting/Download.upd"), {Sha(DownloadBytes), DownloadTime});
 
+    // The time of the manifest applied is kept beside the data; it is the gateway's, whatever the file times.
+    const auto applied = [&] {
+        TSnapshot s = Snapshot(work.path());
+        const bool kept = s.remove(QStringLiteral("Setting/Manifest.time")) == 1
+            && ReadFile(work.filePath("Setting/Manifest.time")).trimmed().toLongLong() > 0;
+        return kept ? s : TSnapshot();
+    };
     TRun r = RunDownload(work.path(), {UpdateUrl()});
     QVERIFY2(r.Finished && r.Code == 0, qPrintable(r.Describe()));
-    QString diff = Difference(Snapshot(work.path()), want);
+    QString diff = Difference(applied(), want);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     QVERIFY2(r.Out.contains(QStringLiteral("%1 of %1 files to fetch").arg(want.size())), qPrintable(r.Out));
     QVERIFY2(r.Out.contains(QStringLiteral("[  0%] Data/code.dat")), qPrintable(r.Out));
@@ -344,7 +348,7 @@ void TestDownload::fullThenNothingThenPart()
     QVERIFY2(r.Finished && r.Code == 0, qPrintable(r.Describe()));
     QVERIFY2(r.Out.contains(QStringLiteral("everything is up to date (%1 files)").arg(want.size())), qPrintable(r.Out));
     QVERIFY2(!r.Out.contains(u'%'), qPrintable(r.Out));
-    diff = Difference(Snapshot(work.path()), want);
+    diff = Difference(applied(), want);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 
     // One bar file changed, one missing, and a program copy with the same bytes but another time.
@@ -362,57 +366,80 @@ void TestDownload::fullThenNothingThenPart()
     QVERIFY2(r.Finished && r.Code == 0, qPrintable(r.Describe()));
     QVERIFY2(r.Out.contains(QStringLiteral("2 of %1 files to fetch").arg(want.size())), qPrintable(r.Out));
     QVERIFY2(r.Out.contains(shBar) && r.Out.contains(rootBar), qPrintable(r.Out));
-    diff = Difference(Snapshot(work.path()), want);
+    diff = Difference(applied(), want);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 void TestDownload::failuresLeaveOldFiles_data()
 {
     QTest::addColumn<int>("manifestStatus");
-    QTest::addColumn<QByteArray>("manifest"); // empty: the good manifest of NewFiles
+    QTest::addColumn<QByteArray>("manifest"); // empty: the good manifest of NewFiles; signed unless the row says
     QTest::addColumn<QString>("lhb");         // how Data/lhb.dat is served
     QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("seal");        // how the manifest is wrapped
 
     const QByteArray good;
-    QTest::newRow("connection cut in the body") << 200 << good << "cut" << "f=Data%2Flhb.dat";
+    QByteArray otherPublic, otherSecret;
+    QVERIFY(UpdateSignature::MakeKeyPair(otherPublic, otherSecret));
+    const QByteArray sealed = Sealed(NewManifest());
+    // The signed bytes with one changed (a size of 4000 listed as 4001), the signature kept.
+    QJsonObject altered = QJsonDocument::fromJson(sealed).object();
+    altered.insert(QStringLiteral("manifest"),
+                   QString::fromLatin1(QByteArray::fromBase64(altered.value(u"manifest").toString().toLatin1())
+                                           .replace("\"size\":4000", "\"size\":4001").toBase64()));
+    QTest::newRow("unsigned manifest") << 200 << NewManifest() << "" << "refused: the manifest is not signed" << "raw";
+    QTest::newRow("altered manifest") << 200 << QJsonDocument(altered).toJson() << "" << "the signature does not verify"
+                                      << "raw";
+    QTest::newRow("signed with another key") << 200 << UpdateSignature::Seal(NewManifest(), otherSecret) << ""
+                                             << "the signature does not verify" << "raw";
+    QTest::newRow("signature cut") << 200 << QByteArray(sealed).replace("\"signature\":\"", "\"signature\":\"AAAA") << ""
+                                   << "not 64 bytes of base64" << "raw";
+    QTest::newRow("envelope not JSON") << 200 << sealed.left(sealed.size() / 2) << "" << "refused: not JSON" << "raw";
+    QTest::newRow("connection cut in the body") << 200 << good << "cut" << "f=Data%2Flhb.dat" << "signed";
     QTest::newRow("bytes differ from the manifest") << 200 << good << "other"
-                                                   << "checksum mismatch for Data/lhb.dat";
-    QTest::newRow("body shorter than listed") << 200 << good << "short" << "sent 2000 of the 4000 bytes of Data/lhb.dat";
-    QTest::newRow("body longer than listed") << 200 << good << "long" << "more than the 4000 bytes";
-    QTest::newRow("listed file missing") << 200 << good << "missing" << "HTTP 404";
+                                                   << "checksum mismatch for Data/lhb.dat" << "signed";
+    QTest::newRow("body shorter than listed") << 200 << good << "short" << "sent 2000 of the 4000 bytes of Data/lhb.dat"
+                                              << "signed";
+    QTest::newRow("body longer than listed") << 200 << good << "long" << "more than the 4000 bytes" << "signed";
+    QTest::newRow("listed file missing") << 200 << good << "missing" << "HTTP 404" << "signed";
 
+    // Signed manifests that are still bad: the rules hold whoever signed them.
     const QByteArray sha(64, 'a');
-    QTest::newRow("manifest answered 500") << 500 << QByteArray("oops") << "" << "HTTP 500";
-    QTest::newRow("manifest not JSON") << 200 << QByteArray("{\"format\":1,\"files\":[") << "" << "bad manifest";
-    QTest::newRow("manifest empty") << 200 << QByteArray() + " " << "" << "bad manifest";
-    QTest::newRow("manifest an array") << 200 << QByteArray("[1,2]") << "" << "not a JSON object";
-    QTest::newRow("unknown format") << 200 << QByteArray("{\"format\":2,\"files\":[]}") << "" << "unknown one";
-    QTest::newRow("no files list") << 200 << QByteArray("{\"format\":1}") << "" << "no files list";
+    QTest::newRow("manifest answered 500") << 500 << QByteArray("oops") << "" << "HTTP 500" << "raw";
+    QTest::newRow("manifest not JSON") << 200 << QByteArray("{\"format\":2,\"files\":[") << "" << "bad manifest" << "signed";
+    QTest::newRow("manifest empty") << 200 << QByteArray() + " " << "" << "bad manifest" << "signed";
+    QTest::newRow("manifest an array") << 200 << QByteArray("[1,2]") << "" << "not a JSON object" << "signed";
+    QTest::newRow("unknown format") << 200 << QByteArray("{\"format\":3,\"time\":1,\"files\":[]}") << ""
+                                    << "unknown one" << "signed";
+    QTest::newRow("earlier unsigned format") << 200 << QByteArray("{\"format\":1,\"files\":[]}") << "" << "unknown one"
+                                             << "signed";
+    QTest::newRow("no time") << 200 << QByteArray("{\"format\":2,\"files\":[]}") << "" << "no valid time" << "signed";
+    QTest::newRow("no files list") << 200 << QByteArray("{\"format\":2,\"time\":1}") << "" << "no files list" << "signed";
     QTest::newRow("parent folder in a path") << 200 << Manifest(Entry("Data/../Setting/Run.dat")) << ""
-                                             << "no valid relative path";
+                                             << "no valid relative path" << "signed";
     QTest::newRow("parent folder in a bar path") << 200 << Manifest(Entry("Data/国内股票-上证证券/day/../../../x.day")) << ""
-                                                 << "no valid relative path";
-    QTest::newRow("absolute path") << 200 << Manifest(Entry("/tmp/600001.day")) << "" << "no valid relative path";
-    QTest::newRow("backslash path") << 200 << Manifest(Entry("Data\\\\code.dat")) << "" << "no valid relative path";
-    QTest::newRow("drive path") << 200 << Manifest(Entry("C:/600001.day")) << "" << "no valid relative path";
-    QTest::newRow("not a data file") << 200 << Manifest(Entry("Setting/Run.dat")) << "" << "not a data file";
-    QTest::newRow("the program itself") << 200 << Manifest(Entry("Download.exe")) << "" << "not a data file";
-    QTest::newRow("hidden bar name") << 200 << Manifest(Entry(".600001.day")) << "" << "not a data file";
-    QTest::newRow("bad checksum text") << 200 << Manifest(Entry("Data/code.dat", "4", "xyz")) << "" << "no valid sha256";
+                                                 << "no valid relative path" << "signed";
+    QTest::newRow("absolute path") << 200 << Manifest(Entry("/tmp/600001.day")) << "" << "no valid relative path" << "signed";
+    QTest::newRow("backslash path") << 200 << Manifest(Entry("Data\\\\code.dat")) << "" << "no valid relative path" << "signed";
+    QTest::newRow("drive path") << 200 << Manifest(Entry("C:/600001.day")) << "" << "no valid relative path" << "signed";
+    QTest::newRow("not a data file") << 200 << Manifest(Entry("Setting/Run.dat")) << "" << "not a data file" << "signed";
+    QTest::newRow("the program itself") << 200 << Manifest(Entry("Download.exe")) << "" << "not a data file" << "signed";
+    QTest::newRow("hidden bar name") << 200 << Manifest(Entry(".600001.day")) << "" << "not a data file" << "signed";
+    QTest::newRow("bad checksum text") << 200 << Manifest(Entry("Data/code.dat", "4", "xyz")) << "" << "no valid sha256" << "signed";
     QTest::newRow("upper-case checksum") << 200 << Manifest(Entry("Data/code.dat", "4", QByteArray(64, 'A'))) << ""
-                                         << "no valid sha256";
-    QTest::newRow("negative size") << 200 << Manifest(Entry("Data/code.dat", "-1")) << "" << "no valid size";
-    QTest::newRow("fractional size") << 200 << Manifest(Entry("Data/code.dat", "1.5")) << "" << "no valid size";
-    QTest::newRow("size as text") << 200 << Manifest(Entry("Data/code.dat", "\"4\"")) << "" << "no valid size";
+                                         << "no valid sha256" << "signed";
+    QTest::newRow("negative size") << 200 << Manifest(Entry("Data/code.dat", "-1")) << "" << "no valid size" << "signed";
+    QTest::newRow("fractional size") << 200 << Manifest(Entry("Data/code.dat", "1.5")) << "" << "no valid size" << "signed";
+    QTest::newRow("size as text") << 200 << Manifest(Entry("Data/code.dat", "\"4\"")) << "" << "no valid size" << "signed";
     QTest::newRow("path listed twice") << 200 << Manifest(Entry("Data/code.dat") + "," + Entry("Data/code.dat")) << ""
-                                       << "listed twice";
+                                       << "listed twice" << "signed";
     QTest::newRow("unknown program") << 200 << Manifest(QByteArray(), Entry("Update/Evil", "4", sha, ",\"name\":\"evil\""))
-                                     << "" << "names no known program";
+                                     << "" << "names no known program" << "signed";
     QTest::newRow("program listed twice")
         << 200
         << Manifest(QByteArray(), Entry("Update/Client", "4", sha, ",\"name\":\"client\"") + ","
                                       + Entry("Update/Client", "4", sha, ",\"name\":\"client\""))
-        << "" << "listed twice";
+        << "" << "listed twice" << "signed";
 }
 
 void TestDownload::failuresLeaveOldFiles()
@@ -421,11 +448,13 @@ void TestDownload::failuresLeaveOldFiles()
     QFETCH(QByteArray, manifest);
     QFETCH(QString, lhb);
     QFETCH(QString, says);
+    QFETCH(QString, seal);
 
     QTemporaryDir work;
     WriteOldFiles(work.path());
     const TSnapshot before = Snapshot(work.path());
-    const QByteArray body = manifest.isEmpty() ? NewManifest() : manifest.trimmed();
+    const QByteArray inner = manifest.isEmpty() ? NewManifest() : manifest.trimmed();
+    const QByteArray body = seal == u"signed" ? Sealed(inner) : inner;
     const QList<QPair<QString, QByteArray>> files = NewFiles();
     TFakeGateway fake;
     fake.Answer = [&](const QUrlQuery &q) {
@@ -521,6 +550,148 @@ void TestDownload::unreachableGateway()
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
+void TestDownload::oldManifestRefused()
+{
+    // A manifest signed with the right key but made before the one applied last is a replay: refused.
+    QTemporaryDir work;
+    const QList<QPair<QString, QByteArray>> files = NewFiles();
+    qint64 made = ManifestTime;
+    TFakeGateway fake;
+    fake.Answer = [&](const QUrlQuery &q) {
+        if (!q.hasQueryItem(QStringLiteral("f")))
+            return Http(200, Sealed(NewManifest(made)));
+        const QString f = q.queryItemValue(QStringLiteral("f"), QUrl::FullyDecoded);
+        if (f == u"Update/Client")
+            return Http(200, ClientBytes);
+        for (const auto &file : files)
+            if (file.first == f)
+                return Http(200, file.second);
+        return Http(404, "not listed");
+    };
+    QVERIFY(fake.Listen());
+    TRun r = RunDownload(work.path(), {fake.UpdateUrl()});
+    QVERIFY2(r.Finished && r.Code == 0, qPrintable(r.Describe()));
+    QCOMPARE(ReadFile(work.filePath("Setting/Manifest.time")).trimmed(), QByteArray::number(ManifestTime));
+
+    // The same manifest again is no replay of an older state: it is checked and finds nothing to do.
+    r = RunDownload(work.path(), {fake.UpdateUrl()});
+    QVERIFY2(r.Finished && r.Code == 0 && r.Out.contains(QStringLiteral("up to date")), qPrintable(r.Describe()));
+
+    // An older one, even listing other bytes, changes nothing.
+    QVERIFY(WriteFile(work.filePath("Data/code.dat"), "changed here"));
+    const TSnapshot before = Snapshot(work.path());
+    made = ManifestTime - 1;
+    r = RunDownload(work.path(), {fake.UpdateUrl()});
+    QVERIFY2(r.Finished && r.Code == 1, qPrintable(r.Describe()));
+    QVERIFY2(r.Err.contains(QStringLiteral("before the one applied last")) && r.Err.contains(QStringLiteral("nothing was changed")),
+             qPrintable(r.Describe()));
+    const QString diff = Difference(Snapshot(work.path()), before);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+
+    // A newer one is applied.
+    made = ManifestTime + 1000;
+    r = RunDownload(work.path(), {fake.UpdateUrl()});
+    QVERIFY2(r.Finished && r.Code == 0 && r.Out.contains(QStringLiteral("1 files updated")), qPrintable(r.Describe()));
+    QCOMPARE(ReadFile(work.filePath("Data/code.dat")), QByteArray("new code table"));
+}
+
+void TestDownload::interruptedRunLeavesSetWhole()
+{
+    // The transfer of Data/lhb.dat stalls half way; the program is killed there, as by a power cut or
+    // the user: the old files stay, and the next run cleans up its temporaries and completes.
+    QTemporaryDir work;
+    WriteOldFiles(work.path());
+    const TSnapshot before = Snapshot(work.path());
+    const QList<QPair<QString, QByteArray>> files = NewFiles();
+    bool stall = true;
+    TFakeGateway fake;
+    fake.Answer = [&](const QUrlQuery &q) {
+        if (!q.hasQueryItem(QStringLiteral("f")))
+            return Http(200, Sealed(NewManifest()));
+        const QString f = q.queryItemValue(QStringLiteral("f"), QUrl::FullyDecoded);
+        if (f == u"Update/Client")
+            return Http(200, ClientBytes);
+        for (const auto &file : files)
+            if (file.first == f)
+                return stall && f == u"Data/lhb.dat" ? Http(200, file.second.left(1500), file.second.size())
+                                                     : Http(200, file.second);
+        return Http(404, "not listed");
+    };
+    fake.Hold = [&](const QUrlQuery &q) { return stall && q.queryItemValue(QStringLiteral("f"), QUrl::FullyDecoded) == u"Data/lhb.dat"; };
+    QVERIFY(fake.Listen());
+
+    const auto partial = [&] {
+        const QStringList found = QDir(work.filePath("Data")).entryList({QStringLiteral(".lhb.dat.*.part")},
+                                                                       QDir::Files | QDir::Hidden);
+        return found.size() == 1;
+    };
+    TRun r = RunDownload(work.path(), {fake.UpdateUrl()}, [&](QProcess &p) {
+        QTRY_VERIFY_WITH_TIMEOUT(partial(), 60000); // a guard against a hang, not a measurement
+        ::kill(pid_t(p.processId()), SIGKILL);
+    });
+    QVERIFY2(r.Crashed, qPrintable(r.Describe()));
+    TSnapshot after = Snapshot(work.path());
+    QStringList leftovers;
+    for (const QString &k : after.keys())
+        if (k.endsWith(QStringLiteral(".part")))
+            leftovers << k;
+    QVERIFY2(!leftovers.isEmpty(), "the killed run left its temporaries");
+    for (const QString &k : std::as_const(leftovers))
+        after.remove(k);
+    after.remove(QStringLiteral("Setting/Download.lock")); // a lock of a process that is gone is stale
+    QString diff = Difference(after, before);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+
+    stall = false;
+    r = RunDownload(work.path(), {fake.UpdateUrl()});
+    QVERIFY2(r.Finished && r.Code == 0, qPrintable(r.Describe()));
+    after = Snapshot(work.path());
+    for (const QString &k : after.keys())
+        QVERIFY2(!k.endsWith(QStringLiteral(".part")) && !k.endsWith(QStringLiteral(".lock")), qPrintable(k));
+    for (const auto &file : files)
+        QCOMPARE(ReadFile(work.filePath(file.first)), file.second);
+}
+
+void TestDownload::linksAreNotWrittenThrough()
+{
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    QVERIFY(WriteFile(victim, "precious"));
+    const TFileState kept{Sha("precious"), QFileInfo(victim).lastModified().toMSecsSinceEpoch()};
+
+    // A link at a target: refused with the reason, nothing changed, the file it points to untouched.
+    {
+        QTemporaryDir work;
+        QVERIFY(QDir().mkpath(work.filePath("Data")));
+        QVERIFY(QFile::link(victim, work.filePath("Data/code.dat")));
+        const TRun r = RunDownload(work.path(), {UpdateUrl()});
+        QVERIFY2(r.Finished && r.Code == 1, qPrintable(r.Describe()));
+        QVERIFY2(r.Err.contains(QStringLiteral("cannot replace Data/code.dat: it is a symbolic link")), qPrintable(r.Describe()));
+        QVERIFY(QFileInfo(work.filePath("Data/code.dat")).isSymLink());
+        QVERIFY(!QFile::exists(work.filePath("Data/lhb.dat")));
+    }
+    // Links planted at the temporary names an earlier version used, and at the state file: the update
+    // writes fresh files, removes the planted temporaries as leftovers, and does not write the state
+    // through its link.
+    {
+        QTemporaryDir work;
+        QVERIFY(QDir().mkpath(work.filePath("Data")) && QDir().mkpath(work.filePath("Setting")));
+        QVERIFY(QFile::link(victim, work.filePath("Data/.code.dat.part")));
+        QVERIFY(QFile::link(victim, work.filePath("Setting/.Client.upd.part")));
+        QVERIFY(QFile::link(victim, work.filePath("Setting/Manifest.time")));
+        const TRun r = RunDownload(work.path(), {UpdateUrl()});
+        QVERIFY2(r.Finished && r.Code == 0, qPrintable(r.Describe()));
+        QVERIFY2(r.Err.contains(QStringLiteral("Manifest.time: it is a symbolic link")), qPrintable(r.Describe()));
+        QVERIFY(!QFileInfo(work.filePath("Data/code.dat")).isSymLink());
+        QCOMPARE(Sha(ReadFile(work.filePath("Data/code.dat"))), Sha(ReadFile(m_root.filePath("Data/code.dat"))));
+        QVERIFY(!QFileInfo::exists(work.filePath("Data/.code.dat.part")) && !QFileInfo(work.filePath("Data/.code.dat.part")).isSymLink());
+        QCOMPARE(QFileInfo(work.filePath("Setting/Client.upd")).permissions() & QFileDevice::ExeOwner, QFileDevice::ExeOwner);
+    }
+    QCOMPARE(Sha(ReadFile(victim)), kept.Sha);
+    QCOMPARE(QFileInfo(victim).lastModified().toMSecsSinceEpoch(), kept.MTime);
+    QCOMPARE(QFileInfo(victim).permissions() & QFileDevice::ExeOwner, QFileDevice::Permissions());
+}
+
 void TestDownload::secondProgramRefused()
 {
     QTemporaryDir work;
@@ -529,7 +700,7 @@ void TestDownload::secondProgramRefused()
     QVERIFY(held.tryLock(0));
     const TRun r = RunDownload(work.path(), {UpdateUrl()});
     QVERIFY2(r.Finished && r.Code == 1, qPrintable(r.Describe()));
-    QVERIFY2(r.Err.contains(QStringLiteral("another download program")), qPrintable(r.Describe()));
+    QVERIFY2(r.Err.contains(QStringLiteral("another program (an import or the download program) is updating")), qPrintable(r.Describe()));
     QVERIFY(!QFile::exists(work.filePath("Data")));
 }
 
@@ -539,15 +710,15 @@ void TestDownload::arguments_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("says");
 
-    QTest::newRow("none") << QStringList() << 2 << "usage: Download URL";
-    QTest::newRow("two") << QStringList{"http://127.0.0.1:1/", "x"} << 2 << "usage: Download URL";
+    QTest::newRow("two") << QStringList{"http://127.0.0.1:1/", "x"} << 2 << "usage: Download [--quiet] [URL]";
+    QTest::newRow("unknown option") << QStringList{"--fast"} << 2 << "usage: Download [--quiet] [URL]";
     QTest::newRow("ftp") << QStringList{"ftp://127.0.0.1/MV/SDA/Go.asp?sn=lhb&a=update"} << 2 << "not an http or https address";
     QTest::newRow("file") << QStringList{"file:///etc/passwd"} << 2 << "not an http or https address";
     QTest::newRow("no scheme") << QStringList{"127.0.0.1:8610/MV/SDA/Go.asp?sn=lhb&a=update"} << 2
                                << "not an http or https address";
     QTest::newRow("no host") << QStringList{"http:///MV/SDA/Go.asp"} << 2 << "not an http or https address";
     QTest::newRow("empty") << QStringList{""} << 2 << "not an http or https address";
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "usage: Download URL";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "usage: Download [--quiet] [URL]";
 }
 
 void TestDownload::arguments()
@@ -562,6 +733,18 @@ void TestDownload::arguments()
     QVERIFY(QDir(work.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
+void TestDownload::builtInAddress()
+{
+    // Without an address the program reads the one it was built with, the client's url.update.
+    TMVJson json;
+    BuildDefaultTree(json);
+    QTemporaryDir work;
+    const TRun r = RunDownload(work.path(), {});
+    QVERIFY2(r.Finished && (r.Code == 0 || r.Code == 1), qPrintable(r.Describe()));
+    QVERIFY2(r.Out.contains(QStringLiteral("reading the manifest from ") + json.S(QStringLiteral("url.update"))),
+             qPrintable(r.Describe()));
+}
+
 void TestDownload::manifestRoute()
 {
     QByteArray body, type;
@@ -569,7 +752,10 @@ void TestDownload::manifestRoute()
     QVERIFY2(type.startsWith("application/json"), type.constData());
     TUpdateManifest m;
     QString error;
-    QVERIFY2(ParseManifest(body, m, error), qPrintable(error));
+    QByteArray bytes;
+    QVERIFY2(UpdateSignature::Open(body, TDownloader::BuiltInPublicKey(), bytes, error), qPrintable(error));
+    QVERIFY2(ParseManifest(bytes, m, error), qPrintable(error));
+    QVERIFY(m.Time > 0);
 
     TSnapshot listed;
     for (const TUpdateEntry &e : m.Files) {
@@ -653,9 +839,14 @@ void TestDownload::nothingToOffer()
     // Program copies alone are offered as such.
     QVERIFY(WriteFile(empty.filePath("Update/Download"), DownloadBytes, DownloadTime));
     QByteArray body;
+    QCOMPARE(Fetch(Go + "&a=update", &body, nullptr, "GET", &gateway), 503); // no key to sign with
+    QVERIFY2(body.contains("--key"), body.constData());
+    gateway.SetSigningKey(DevKey());
     QCOMPARE(Fetch(Go + "&a=update", &body, nullptr, "GET", &gateway), 200);
     TUpdateManifest m;
-    QVERIFY2(ParseManifest(body, m, error), qPrintable(error));
+    QByteArray bytes;
+    QVERIFY2(UpdateSignature::Open(body, TDownloader::BuiltInPublicKey(), bytes, error), qPrintable(error));
+    QVERIFY2(ParseManifest(bytes, m, error), qPrintable(error));
     QVERIFY(m.Files.isEmpty());
     QCOMPARE(m.Programs.size(), 1);
     QCOMPARE(m.Programs.first().Program, QStringLiteral("download"));

@@ -4,6 +4,7 @@
 #include "Fixture.h"
 #include "Gateway.h"
 
+#include "app/Config.h"
 #include "app/Json.h"
 #include "data/Dates.h"
 #include "data/Stock.h"
@@ -180,6 +181,7 @@ private slots:
     void demoHoldings();
     void signIn();
     void reportLinks();
+    void siteAddressAnswers();
     void listensOnLoopbackOnly();
     void commandLine_data();
     void commandLine();
@@ -266,7 +268,9 @@ void TestGateway::routes_data()
                               << QStringList();
     QTest::newRow("other path") << QStringLiteral("/MV/SDA/Other.asp?sn=lhb&a=help") << QByteArray("GET") << 404 << text
                                 << QStringList();
-    QTest::newRow("root") << QStringLiteral("/") << QByteArray("GET") << 404 << text << QStringList();
+    // The product's web site, named in the client's message about missing files.
+    QTest::newRow("root") << QStringLiteral("/") << QByteArray("GET") << 200 << html
+                          << QStringList{"Morvane", "缺少文件，请重新下载安装！", "数据更新"};
     QTest::newRow("unknown document") << QStringLiteral("/MV/SDA/Report/r999.html") << QByteArray("GET") << 404 << text
                                       << QStringList();
     QTest::newRow("document outside the documents") << QStringLiteral("/MV/SDA/Report/..%2Freport.html")
@@ -278,7 +282,7 @@ void TestGateway::routes_data()
     QTest::newRow("POST help") << Go + "&a=help" << QByteArray("POST") << 405 << text << QStringList();
     QTest::newRow("PUT ggcg") << Go + "&a=ggcg&m=&r=" << QByteArray("PUT") << 405 << text << QStringList();
     QTest::newRow("DELETE login") << Go + "&a=login" << QByteArray("DELETE") << 405 << text << QStringList();
-    QTest::newRow("HEAD report") << Go + "&a=report" << QByteArray("HEAD") << 405 << QByteArray() << QStringList();
+    QTest::newRow("HEAD report") << Go + "&a=report" << QByteArray("HEAD") << 200 << html << QStringList();
     QTest::newRow("POST jquery") << QStringLiteral("/js/jquery.min.js") << QByteArray("POST") << 405 << text
                                  << QStringList();
     QTest::newRow("POST unknown path") << QStringLiteral("/nothing") << QByteArray("POST") << 404 << text << QStringList();
@@ -559,11 +563,25 @@ void TestGateway::reportLinks()
     QVERIFY(page.left(main).contains(QStringLiteral("openReport('#r&amp;t=")));
 }
 
+void TestGateway::siteAddressAnswers()
+{
+    // The client's message about missing files names the web site: on the gateway's host it is the
+    // gateway's root, and it must answer with a page.
+    TMVJson json;
+    BuildDefaultTree(json);
+    const QUrl site(json.S(QStringLiteral("msg.url")));
+    const QUrl go(json.S(QStringLiteral("url.go")));
+    if (site.host() != go.host() || site.port() != go.port())
+        QSKIP("this build names a web site apart from the gateway");
+    const TAnswer a = Fetch(site.path(QUrl::FullyEncoded).isEmpty() ? QStringLiteral("/") : site.path(QUrl::FullyEncoded));
+    QCOMPARE(a.Status, 200);
+    QVERIFY(a.Type.startsWith("text/html"));
+    QVERIFY(json.S(QStringLiteral("msg.exist")).endsWith(site.toString()));
+}
+
 void TestGateway::listensOnLoopbackOnly()
 {
-    const QList<QTcpServer *> servers = m_gateway->servers();
-    QCOMPARE(servers.size(), 1);
-    QCOMPARE(servers.first()->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    QCOMPARE(m_gateway->Address(), QHostAddress(QHostAddress::LocalHost));
 
     TGateway second(m_root.path());
     QString error;

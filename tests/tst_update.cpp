@@ -1,12 +1,18 @@
-// The self-update: the update script in both forms, the POSIX one run for real, and the data update,
-// help and exit steps of the main window on real files.
+// The self-update: the update script in both forms, the POSIX one run for real in both of its cases
+// (the client's own file, held by the client until it ends; the download program, held by a running
+// download program's lock, installed at once when none runs, then started with the update address),
+// in folders whose names hold blanks, quotes, "$" and backticks; the data update, help and exit steps
+// of the main window on real files; and the status bar and the restart note while and after an
+// update runs.
 #include "Fixture.h"
 #include "GuiTestMain.h"
 
+#include "app/DataLock.h"
 #include "app/Json.h"
 #include "app/MV_Pub.h"
 #include "app/UpdateScript.h"
 #include "data/Stock.h"
+#include "forms/UpdateWatch.h"
 #include "forms/frmClient.h"
 #include "kit/Skin.h"
 
@@ -14,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLockFile>
 #include <QProcess>
 #include <QToolButton>
 
@@ -38,6 +46,25 @@ QByteArray ReadFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A folder name no script may take apart: blanks, both quotes, "$", backticks and a command in them.
+const QString Awkward = QStringLiteral("my $HOME 'x' \"y\" `touch pwned` $(touch pwned)");
+
+// Makes a file executable by its owner.
+void MakeProgram(const QString &path)
+{
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A program that writes its first argument and its working folder into "started" beside itself.
+const QByteArray Recorder = "#!/bin/sh\nprintf '%s\\n%s' \"$1\" \"$PWD\" > \"$(dirname \"$0\")/started\"\n";
+
+// Runs a script with /bin/sh, as the client does, without waiting for it.
+void RunScript(QProcess &run, const QString &script)
+{
+    run.start(QStringLiteral("/bin/sh"), {script});
+    QVERIFY(run.waitForStarted());
+}
+
 // Records the addresses the program asks the system to open.
 class TUrlCatcher : public QObject
 {
@@ -59,10 +86,15 @@ private slots:
     void shellQuoting_data();
     void shellQuoting();
     void shellScriptRuns();
+    void scriptWaitsForRunningDownload();
+    void clientInstallsFreeDownloadAtOnce();
+    void scriptNotWrittenThroughLink();
     void updateFileCases_data();
     void updateFileCases();
     void dataUpdate();
     void newDownloadProgramIsInstalledFirst();
+    void statusWhileUpdateRuns_data();
+    void statusWhileUpdateRuns();
     void help();
 };
 
@@ -112,24 +144,22 @@ void TestUpdate::shellQuoting()
 
 void TestUpdate::shellScriptRuns()
 {
+    // The client's own file: the script waits for the process holding it to end, then replaces it.
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("my $folder 'x'"));
+    const QString folder = dir.filePath(Awkward);
     const QString s = folder + QStringLiteral("/Client"), t = folder + QStringLiteral("/Setting/Client.upd");
-    const QString marker = dir.filePath(QStringLiteral("started"));
     const QDateTime old = QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
     WriteFile(s, "old");
-    // The new copy is a program that leaves a mark in its working folder when started.
-    WriteFile(t, "#!/bin/sh\ntouch \"$PWD/../started\"\n", old);
-    QFile(t).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    WriteFile(t, Recorder, old);
+    MakeProgram(t);
     // A process stands for the program holding S: the script waits until it has ended.
     QProcess holder;
     holder.start(QStringLiteral("/bin/sleep"), {QStringLiteral("1")});
     QVERIFY(holder.waitForStarted());
     const QString script = dir.filePath(QStringLiteral("Update.bat"));
-    WriteFile(script, BuildUpdateShell({s, t, folder + u'/'}, true, holder.processId()));
+    WriteFile(script, BuildUpdateShell({s, t, folder + u'/'}, false, {holder.processId(), QString()}));
     QProcess run;
-    run.start(QStringLiteral("/bin/sh"), {script});
-    QVERIFY(run.waitForStarted());
+    RunScript(run, script);
     QTest::qWait(400);
     QCOMPARE(ReadFile(s), QByteArray("old")); // still waiting for the holder
     QVERIFY(holder.waitForFinished(3000));
@@ -140,7 +170,91 @@ void TestUpdate::shellScriptRuns()
     QVERIFY(QFileInfo(s).isExecutable());
     QVERIFY(!QFile::exists(script)); // the script deleted itself
     QVERIFY(QFile::exists(t));       // T stays
-    QTRY_VERIFY(QFile::exists(folder + QStringLiteral("/../started")) || QFile::exists(marker));
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/started"))); // not started: the next start runs it
+    QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).size() == 1); // no temporary left
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("pwned"))) && !QFile::exists(folder + QStringLiteral("/pwned")));
+}
+
+void TestUpdate::scriptWaitsForRunningDownload()
+{
+    // The download program: the script waits while a download program holds its lock, then installs
+    // the new copy and starts it with the update address.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(Awkward);
+    const QString s = folder + QStringLiteral("/Download.exe"), t = folder + QStringLiteral("/Setting/Download.upd");
+    const QDateTime time = QDateTime(QDate(2024, 2, 1), QTime(8, 30), Qt::UTC);
+    WriteFile(s, "#!/bin/sh\nexit 0\n");
+    WriteFile(t, Recorder, time);
+    MakeProgram(t);
+    QLockFile running(TDataLock::LockPath(folder));
+    QVERIFY(running.tryLock(0));
+    const QString address = QStringLiteral("http://127.0.0.1:8610/MV/SDA/Go.asp?sn=lhb&a=update&x='$(touch pwned)'");
+    const QString script = dir.filePath(QStringLiteral("Update.bat"));
+    WriteFile(script, BuildUpdateShell({s, t, folder + u'/'}, true, {0, TDataLock::LockPath(folder)}, {address}));
+    QProcess run;
+    RunScript(run, script);
+    QTest::qWait(600);
+    QCOMPARE(run.state(), QProcess::Running); // waiting for the running download program
+    QCOMPARE(ReadFile(s), QByteArray("#!/bin/sh\nexit 0\n"));
+    running.unlock();
+    QVERIFY(run.waitForFinished(5000));
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(ReadFile(s), Recorder);
+    QCOMPARE(QFileInfo(s).lastModified().toUTC(), time);
+    QTRY_COMPARE(QString::fromUtf8(ReadFile(folder + QStringLiteral("/started"))), address + u'\n' + folder);
+    QVERIFY(!QFile::exists(script));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("pwned"))) && !QFile::exists(folder + QStringLiteral("/pwned")));
+}
+
+void TestUpdate::clientInstallsFreeDownloadAtOnce()
+{
+    // The case that left the data update dead for the rest of a run: a new download program arrived,
+    // none runs; the click's script installs it at once, while the client runs on, and starts it with
+    // the update address. Each later click then starts the installed program directly.
+    TFixture fx;
+    const QString folder = QDir(fx.Dir()).filePath(Awkward);
+    QVERIFY(QDir().mkpath(folder));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder));
+    {
+        TFormClient client;
+        const QDateTime time = QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC);
+        WriteFile(QStringLiteral("Download.exe"), "#!/bin/sh\ntouch \"$PWD/old ran\"\n", time.addDays(-30));
+        MakeProgram(QStringLiteral("Download.exe"));
+        WriteFile(QStringLiteral("Setting/Download.upd"), Recorder, time);
+        MakeProgram(QStringLiteral("Setting/Download.upd"));
+        client.Button(1)->click();
+        QVERIFY(client.UpdateWatch->Running());
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(ReadFile(QStringLiteral("started"))),
+                                  Json.S(QStringLiteral("url.update")) + u'\n' + QDir::currentPath(), 5000);
+        QCOMPARE(ReadFile(QStringLiteral("Download.exe")), Recorder);
+        QCOMPARE(QFileInfo(QStringLiteral("Download.exe")).lastModified().toUTC(), time);
+        QTRY_VERIFY(!QFile::exists(QStringLiteral("Setting/Update.bat")));
+        QVERIFY(!QFile::exists(QStringLiteral("old ran")));
+
+        // Installed now: the next click starts it directly, with no script.
+        QVERIFY(QFile::remove(QStringLiteral("started")));
+        client.Button(1)->click();
+        QTRY_VERIFY(QFile::exists(QStringLiteral("started")));
+        QVERIFY(!QFile::exists(QStringLiteral("Setting/Update.bat")));
+    }
+    QVERIFY(QDir::setCurrent(before));
+}
+
+void TestUpdate::scriptNotWrittenThroughLink()
+{
+    TFixture fx;
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    WriteFile(victim, "precious");
+    QVERIFY(QDir().mkpath(QStringLiteral("Setting")));
+    QVERIFY(QFile::link(victim, QStringLiteral("Setting/Update.bat")));
+    WriteFile(QStringLiteral("Setting/Download.upd"), "#!/bin/sh\n");
+    TFormClient client;
+    QVERIFY(!client.UpdateFile(QStringLiteral(".\\Download.exe"), QStringLiteral(".\\Setting\\Download.upd"), true));
+    QCOMPARE(ReadFile(victim), QByteArray("precious"));
+    QVERIFY(QFileInfo(QStringLiteral("Setting/Update.bat")).isSymLink());
 }
 
 void TestUpdate::updateFileCases_data()
@@ -168,14 +282,16 @@ void TestUpdate::updateFileCases()
         WriteFile(QStringLiteral("Download.exe"), "old", t1);
     if (haveT)
         WriteFile(QStringLiteral("Setting/Download.upd"), "new", sameTime ? t1 : t2); // older counts too
+    const QByteArray script = ReadFile(QStringLiteral("Setting/Update.bat")); // none yet
+    QVERIFY(script.isEmpty());
     QCOMPARE(client.UpdateFile(QStringLiteral(".\\Download.exe"), QStringLiteral(".\\Setting\\Download.upd"), false),
              written);
-    // The script waits for this process to end before it replaces the file: here it is only written.
-    const QByteArray script = ReadFile(QStringLiteral("Setting/Update.bat"));
-    QCOMPARE(!script.isEmpty(), written);
     if (written) {
-        QVERIFY(script.contains(ShellQuote(QFileInfo(QStringLiteral("Download.exe")).absoluteFilePath()).toUtf8()));
-        QVERIFY(!script.contains("nohup")); // no start asked
+        // No download program runs: the script installs the copy at once, keeping its time, and ends.
+        QTRY_VERIFY(!QFile::exists(QStringLiteral("Setting/Update.bat")));
+        QCOMPARE(ReadFile(QStringLiteral("Download.exe")), QByteArray("new"));
+        QCOMPARE(QFileInfo(QStringLiteral("Download.exe")).lastModified().toUTC(), sameTime ? t1 : t2);
+    } else {
         QCOMPARE(ReadFile(QStringLiteral("Download.exe")), haveS ? QByteArray("old") : QByteArray());
     }
 }
@@ -204,14 +320,78 @@ void TestUpdate::newDownloadProgramIsInstalledFirst()
 {
     TFixture fx;
     TFormClient client;
+    // A download program runs (its lock is held): the script waits for it, so nothing is replaced yet.
+    QLockFile running(TDataLock::LockPath(QStringLiteral(".")));
+    QVERIFY(QDir().mkpath(QStringLiteral("Setting")) && running.tryLock(0));
     WriteFile(QStringLiteral("Download.exe"), "#!/bin/sh\ntouch \"$PWD/ran\"\n", QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC));
-    QFile(QStringLiteral("Download.exe")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    WriteFile(QStringLiteral("Setting/Download.upd"), "#!/bin/sh\n", QDateTime(QDate(2024, 2, 1), QTime(0, 0), Qt::UTC));
+    MakeProgram(QStringLiteral("Download.exe"));
+    WriteFile(QStringLiteral("Setting/Download.upd"), Recorder, QDateTime(QDate(2024, 2, 1), QTime(0, 0), Qt::UTC));
+    MakeProgram(QStringLiteral("Setting/Download.upd"));
     client.Button(1)->click();
     const QByteArray script = ReadFile(QStringLiteral("Setting/Update.bat"));
-    QVERIFY(script.contains("nohup")); // the script installs the new copy and starts it
-    QTest::qWait(300);
+    QVERIFY(script.contains("flock") && script.contains("nohup")); // it waits on the lock, then starts the copy
+    QVERIFY(!script.contains("kill -0")); // not on the client
+    QTest::qWait(500);
     QVERIFY(!QFile::exists(QStringLiteral("ran"))); // the old one is not started directly
+    QVERIFY(QFile::exists(QStringLiteral("Setting/Update.bat")));
+    running.unlock();
+    QTRY_VERIFY(QFile::exists(QStringLiteral("started")));
+    QCOMPARE(ReadFile(QStringLiteral("Download.exe")), Recorder);
+}
+
+void TestUpdate::statusWhileUpdateRuns_data()
+{
+    QTest::addColumn<bool>("loaded");  // the seat window had read the tables
+    QTest::addColumn<bool>("replace"); // the update replaced a table
+    QTest::addColumn<bool>("told");
+    QTest::newRow("tables replaced under loaded images") << true << true << true;
+    QTest::newRow("nothing replaced") << true << false << false;
+    QTest::newRow("images not loaded yet") << false << true << false;
+}
+
+void TestUpdate::statusWhileUpdateRuns()
+{
+    QFETCH(bool, loaded);
+    QFETCH(bool, replace);
+    QFETCH(bool, told);
+    TFixture fx;
+    const int cId = fx.AddStock(QStringLiteral("600001"), QStringLiteral("甲"));
+    fx.AddRecord(cId, fx.AddSeat(QStringLiteral("某营业部")), 100, 0, 20240301);
+    if (loaded)
+        fx.Load();
+    else
+        fx.WriteTables();
+    TFormClient client;
+    client.resize(1000, 700);
+    client.show();
+    QStringList infos;
+    SkinKit.InfoHook = [&](const QString &, const QString &text, const QString &) { infos << text; };
+    QVERIFY(client.UpdateWatch->Note()->isHidden());
+
+    // A download program takes its lock: the status bar says an update runs.
+    QLockFile running(TDataLock::LockPath(QStringLiteral(".")));
+    QVERIFY(QDir().mkpath(QStringLiteral("Setting")) && running.tryLock(0));
+    client.UpdateWatch->Poll();
+    QVERIFY(client.UpdateWatch->Running());
+    QVERIFY(client.UpdateWatch->Note()->isVisible());
+    QCOMPARE(client.UpdateWatch->Note()->text(), QStringLiteral("数据更新中……"));
+    if (loaded && replace) {
+        QDir().mkpath(QStringLiteral(MV_BUILD_DIR "/screenshots"));
+        client.grab().save(QStringLiteral(MV_BUILD_DIR "/screenshots/client-updating.png"));
+    }
+    if (replace) {
+        const QString lhb = NativePath(Json.S(QStringLiteral("data.lhb")));
+        WriteFile(lhb, ReadFile(lhb) + "x", QDateTime::currentDateTimeUtc().addSecs(60));
+    }
+    running.unlock();
+    client.UpdateWatch->Poll();
+    QVERIFY(!client.UpdateWatch->Running());
+    QVERIFY(client.UpdateWatch->Note()->isHidden());
+    QCOMPARE(infos, told ? QStringList{QStringLiteral("数据已更新：新的数据在重新启动客户端后生效。")} : QStringList());
+    if (loaded)
+        QVERIFY(Stock.Lhb.Size() > 0); // the loaded images stay as they are
+    SkinKit.InfoHook = nullptr;
+    Stock.Release();
 }
 
 void TestUpdate::help()

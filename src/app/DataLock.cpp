@@ -25,7 +25,8 @@ bool TDataLock::TryLock(QString &error)
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0))
         return true;
-    error = m_lock->error() == QLockFile::LockFailedError
+    m_heldByOther = m_lock->error() == QLockFile::LockFailedError;
+    error = m_heldByOther
         ? QStringLiteral("another program (an import or the download program) is updating %1").arg(QDir::toNativeSeparators(QDir(m_root).absolutePath()))
         : QStringLiteral("cannot create the lock file %1").arg(QDir::toNativeSeparators(path));
     m_lock.reset();

@@ -17,9 +17,12 @@ public:
     // Takes the lock without waiting; false with an error text when another program holds it or the lock
     // file cannot be made. A lock left by a program that died is taken over.
     bool TryLock(QString &error);
+    // After a failed TryLock: true when another program held the lock (not a failure to make it).
+    bool HeldByOther() const { return m_heldByOther; }
     static QString LockPath(const QString &root);
 
 private:
     QString m_root;
     std::unique_ptr<QLockFile> m_lock;
+    bool m_heldByOther = false;
 };

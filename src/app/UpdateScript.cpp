@@ -23,17 +23,25 @@ QString ShellQuote(const QString &s)
     return u'\'' + out + u'\'';
 }
 
-QByteArray BuildUpdateShell(const TUpdatePaths &p, bool isStart, qint64 waitPid)
+QByteArray BuildUpdateShell(const TUpdatePaths &p, bool isStart, const TScriptWait &wait, const QStringList &startArgs)
 {
     const QString s = ShellQuote(p.S), t = ShellQuote(p.T), d = ShellQuote(p.D);
+    QString name = p.S.mid(p.D.size());
     QStringList lines;
-    lines << QStringLiteral("#!/bin/sh");
-    if (waitPid > 0)
-        lines << QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 0.2; done").arg(waitPid);
-    lines << QStringLiteral("while [ -e %1 ]; do rm -f -- %1 || sleep 0.2; done").arg(s)
-          << QStringLiteral("cp -p -- %1 %2").arg(t, s);
-    if (isStart)
-        lines << QStringLiteral("cd -- %1 && nohup %2 </dev/null >/dev/null 2>&1 &").arg(d, s);
-    lines << QStringLiteral("rm -f -- \"$0\"");
+    lines << QStringLiteral("#!/bin/sh") << QStringLiteral("trap 'rm -f -- \"$0\"' EXIT");
+    if (wait.Pid > 0)
+        lines << QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 0.2; done").arg(wait.Pid);
+    // The lock is opened for reading only (never made); flock returns once no program holds it.
+    if (!wait.LockFile.isEmpty())
+        lines << QStringLiteral("( flock 9 ) 2>/dev/null 9<%1").arg(ShellQuote(wait.LockFile));
+    lines << QStringLiteral("if [ -d %1 ] && [ ! -L %1 ]; then exit 1; fi").arg(s)
+          << QStringLiteral("tmp=$(mktemp -- %1) || exit 1").arg(ShellQuote(p.D + u'.' + name + QStringLiteral(".XXXXXX")))
+          << QStringLiteral("cp -p -- %1 \"$tmp\" && mv -f -- \"$tmp\" %2 || { rm -f -- \"$tmp\"; exit 1; }").arg(t, s);
+    if (isStart) {
+        QString command = s;
+        for (const QString &a : startArgs)
+            command += u' ' + ShellQuote(a);
+        lines << QStringLiteral("cd -- %1 && nohup %2 </dev/null >/dev/null 2>&1 &").arg(d, command);
+    }
     return (lines.join(u'\n') + u'\n').toUtf8();
 }

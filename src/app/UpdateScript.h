@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 struct TUpdatePaths
 {
@@ -14,9 +15,19 @@ struct TUpdatePaths
 
 // The Windows batch: CR LF lines in the system code page (GBK).
 QByteArray BuildUpdateBatch(const TUpdatePaths &p, bool isStart);
-// The POSIX script: waits for the process waitPid (0: none) to end, deletes S until it is gone, copies T
-// over S keeping T's time and mode, starts S from its folder when asked, and deletes itself. Every path
-// is single-quoted, so no character of a path can break out of its word.
-QByteArray BuildUpdateShell(const TUpdatePaths &p, bool isStart, qint64 waitPid);
+// What holds S while it runs, for the POSIX script to wait on: a process (the client itself, for its
+// self-update at exit) or the lock a running download program holds (for a new download program).
+struct TScriptWait
+{
+    qint64 Pid = 0;
+    QString LockFile; // full path of the data set's lock (TDataLock), which a QLockFile also flock()s
+};
+// The POSIX script. On POSIX a file in use can be replaced, so the script itself waits until S is
+// free: while the process lives, or while a program holds the lock (at once when nothing holds S).
+// It copies T beside S under a fresh name, keeping T's time and mode, renames that over S (a link at
+// S is replaced, never written through), starts S from its folder with startArgs when asked, and
+// deletes itself. Every path and argument is single-quoted, so no character can break out of its word.
+QByteArray BuildUpdateShell(const TUpdatePaths &p, bool isStart, const TScriptWait &wait,
+                            const QStringList &startArgs = QStringList());
 // A text as one single-quoted shell word.
 QString ShellQuote(const QString &s);

@@ -1,9 +1,12 @@
 #include "frmClient.h"
 
 #include "app/Config.h"
+#include "app/DataLock.h"
 #include "app/Json.h"
 #include "app/MV_Pub.h"
+#include "app/SafeFile.h"
 #include "app/UpdateScript.h"
+#include "forms/UpdateWatch.h"
 #include "forms/frmGGCG.h"
 #include "forms/frmLHB.h"
 #include "forms/frmLogin.h"
@@ -25,7 +28,6 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -152,6 +154,7 @@ TFormClient::TFormClient(QWidget *parent) : QMainWindow(parent)
         return active && (active == FormLHB || active == FormGGCG) ? dynamic_cast<TSearchSource *>(active) : nullptr;
     };
     connect(MdiArea, &QMdiArea::subWindowActivated, SearchPopup, &QWidget::hide);
+    UpdateWatch = new TUpdateWatch(this);
 
     qApp->installEventFilter(this);
 }
@@ -251,14 +254,17 @@ QWidget *TFormClient::ActiveChild() const
 
 void TFormClient::DataUpdate()
 {
-    if (UpdateFile(Json.S(QStringLiteral("app.down")), Json.S(QStringLiteral("upd.down")), true))
+    if (UpdateFile(Json.S(QStringLiteral("app.down")), Json.S(QStringLiteral("upd.down")), true)) {
+        UpdateWatch->Started();
         return;
+    }
     const QString down = QFileInfo(NativePath(Json.S(QStringLiteral("app.down")))).absoluteFilePath();
     if (!QFileInfo::exists(down)) {
         SkinKit.ShowInfo(Json.S(QStringLiteral("msg.exist")));
         return;
     }
-    QProcess::startDetached(down, {Json.S(QStringLiteral("url.update"))}, QFileInfo(down).absolutePath());
+    if (QProcess::startDetached(down, {Json.S(QStringLiteral("url.update"))}, QFileInfo(down).absolutePath()))
+        UpdateWatch->Started();
 }
 
 bool TFormClient::UpdateFile(const QString &sFile, const QString &tFile, bool isStart)
@@ -280,11 +286,19 @@ bool TFormClient::UpdateFile(const QString &sFile, const QString &tFile, bool is
 #ifdef Q_OS_WIN
     const QByteArray text = BuildUpdateBatch(p, isStart);
 #else
-    // The running program may hold the file it replaces: the script waits until this process has ended.
-    const QByteArray text = BuildUpdateShell(p, isStart, QCoreApplication::applicationPid());
+    // The script waits for what holds S: this process for the program file itself, a running download
+    // program (by its lock) for the download program, which it then starts with the update address.
+    TScriptWait wait;
+    if (QFileInfo(ProgramFilePath()).canonicalFilePath() == s.canonicalFilePath() && s.exists())
+        wait.Pid = QCoreApplication::applicationPid();
+    else
+        wait.LockFile = TDataLock::LockPath(s.absolutePath());
+    const QStringList startArgs = isStart ? QStringList{Json.S(QStringLiteral("url.update"))} : QStringList();
+    const QByteArray text = BuildUpdateShell(p, isStart, wait, startArgs);
 #endif
-    QSaveFile out(scriptPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+    // Never written through a link planted at its name.
+    QString error;
+    if (!SafeFile::WriteFile(scriptPath, text, error))
         return false;
 #ifdef Q_OS_WIN
     QProcess proc;

@@ -15,6 +15,7 @@ class TFormLogin;
 class TRunSaver;
 class TSearchPopup;
 class TSkinToolBar;
+class TUpdateWatch;
 
 class TFormClient : public QMainWindow
 {
@@ -32,6 +33,8 @@ public:
     QPointer<TFormLogin> FormLogin;
     // The seat analysis, research report and holdings windows, each made on first use.
     QPointer<QWidget> FormLHB, FormReport, FormGGCG;
+    // The data update as the status bar shows it.
+    TUpdateWatch *UpdateWatch = nullptr;
 
     QToolButton *Button(int tag) const;
     // Installs the new copy tFile over sFile through the update script once sFile is free; true when a

@@ -196,7 +196,7 @@ QByteArray ManifestToJson(const TUpdateManifest &manifest)
         files.append(EntryObject(e));
     for (const TUpdateEntry &e : manifest.Programs)
         programs.append(EntryObject(e));
-    return QJsonDocument(QJsonObject{{"format", 1}, {"files", files}, {"programs", programs}})
+    return QJsonDocument(QJsonObject{{"format", 2}, {"time", double(manifest.Time)}, {"files", files}, {"programs", programs}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -214,8 +214,13 @@ bool ParseManifest(const QByteArray &json, TUpdateManifest &manifest, QString &e
         return false;
     }
     const QJsonObject root = doc.object();
-    if (root.value(u"format").toInt(-1) != 1) {
-        error = QStringLiteral("no format or an unknown one (this program reads format 1)");
+    if (root.value(u"format").toInt(-1) != 2) {
+        error = QStringLiteral("no format or an unknown one (this program reads format 2)");
+        return false;
+    }
+    TUpdateManifest m;
+    if (!WholeNumber(root.value(u"time"), m.Time)) {
+        error = QStringLiteral("no valid time");
         return false;
     }
     if (!root.value(u"files").isArray()) {
@@ -228,7 +233,6 @@ bool ParseManifest(const QByteArray &json, TUpdateManifest &manifest, QString &e
         return false;
     }
     QSet<QString> paths, names;
-    TUpdateManifest m;
     for (const QJsonValue &v : root.value(u"files").toArray()) {
         TUpdateEntry e;
         if (!ParseEntry(v, false, e, error))

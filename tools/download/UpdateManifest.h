@@ -22,6 +22,7 @@ struct TUpdateEntry
 
 struct TUpdateManifest
 {
+    qint64 Time = 0; // when the gateway made it, milliseconds since 1970-01-01 UTC
     QList<TUpdateEntry> Files;
     QList<TUpdateEntry> Programs;
 };
@@ -49,8 +50,8 @@ QByteArray Sha256Hex(QIODevice &device);
 
 } // namespace UpdateRules
 
-// Compact JSON text of the manifest.
+// Compact JSON text of the manifest (format 2: with its time).
 QByteArray ManifestToJson(const TUpdateManifest &manifest);
-// Parses and checks a manifest; false with a reason when any part of it is missing or invalid,
-// a path breaks the rules above or a path is listed twice.
+// Parses and checks a manifest; false with a reason when any part of it is missing or invalid (its
+// time included), a path breaks the rules above or a path is listed twice.
 bool ParseManifest(const QByteArray &json, TUpdateManifest &manifest, QString &error);

@@ -3,10 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpServerResponder>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTextStream>
 #include <QUrlQuery>
 
@@ -17,7 +14,8 @@ const QString TGateway::DefaultJquery = QStringLiteral("/usr/share/javascript/jq
 
 namespace {
 
-using TMethod = QHttpServerRequest::Method;
+// HEAD is answered as GET; the transport sends the head of the answer only.
+bool IsGet(const QByteArray &method) { return method == "GET" || method == "HEAD"; }
 
 const QByteArray Html = QByteArrayLiteral("text/html; charset=utf-8");
 const QByteArray Text = QByteArrayLiteral("text/plain; charset=utf-8");
@@ -74,27 +72,15 @@ QString FormValue(const QUrlQuery &form, const QString &key)
 } // namespace
 
 TGateway::TGateway(const QString &rootDir, QObject *parent)
-    : QAbstractHttpServer(parent), m_root(rootDir), m_jqueryFile(DefaultJquery), m_update(rootDir)
+    : QObject(parent), m_root(rootDir), m_jqueryFile(DefaultJquery),
+      m_http([this](const THttpRequest &r) { return Handle(r); }), m_update(rootDir)
 {
     InitGatewayResources();
 }
 
 bool TGateway::Listen(quint16 port, QString &error)
 {
-    auto *tcp = new QTcpServer(this);
-    if (!tcp->listen(QHostAddress::LocalHost, port)) {
-        error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(tcp->errorString());
-        delete tcp;
-        return false;
-    }
-    bind(tcp);
-    return true;
-}
-
-quint16 TGateway::Port() const
-{
-    const QList<QTcpServer *> list = servers();
-    return list.isEmpty() ? 0 : list.first()->serverPort();
+    return m_http.Listen(QHostAddress::LocalHost, port, error);
 }
 
 QString TGateway::HoldingsFile() const
@@ -102,28 +88,23 @@ QString TGateway::HoldingsFile() const
     return QDir(m_root).filePath(QStringLiteral("Data/ggcg.json"));
 }
 
-bool TGateway::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+THttpResponse TGateway::Handle(const THttpRequest &request)
 {
-    const QString base = QStringLiteral("http://%1:%2").arg(socket->localAddress().toString()).arg(socket->localPort());
-    const TReply r = Reply(request.method(), request.url(), request.value("cookie"), request.value("content-type"),
-                           request.body(), base);
-    QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(r.Status));
-    responder.writeHeader("Content-Type", r.Type);
-    responder.writeHeader("Content-Length", QByteArray::number(r.Body.size()));
-    responder.writeHeader("X-Content-Type-Options", "nosniff");
-    for (const auto &h : r.Headers)
-        responder.writeHeader(h.first, h.second);
-    responder.writeBody(r.Body);
-    return true;
+    const QString base = QStringLiteral("http://%1:%2").arg(request.LocalAddress.toString()).arg(request.LocalPort);
+    const TReply r = Reply(request.Method, request.Url, request.Value("cookie"), request.Value("content-type"),
+                           request.Body, base);
+    THttpResponse out;
+    out.Status = r.Status;
+    out.Type = r.Type;
+    out.Headers.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
+    out.Headers.append(r.Headers);
+    out.Body = r.Body;
+    out.Stream = r.Stream;
+    out.StreamSize = r.StreamSize;
+    return out;
 }
 
-void TGateway::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
-{
-    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
-}
-
-TGateway::TReply TGateway::Reply(TMethod method, const QUrl &url, const QByteArray &cookie,
+TGateway::TReply TGateway::Reply(const QByteArray &method, const QUrl &url, const QByteArray &cookie,
                                  const QByteArray &contentType, const QByteArray &body, const QString &base)
 {
     if (body.size() > MaxBody)
@@ -132,12 +113,12 @@ TGateway::TReply TGateway::Reply(TMethod method, const QUrl &url, const QByteArr
     if (path == u"/MV/SDA/Go.asp")
         return Go(method, url, cookie, contentType, body, base);
     TReply r = Static(path);
-    if (r.Status == 200 && method != TMethod::Get)
-        return NotAllowed("GET");
+    if (r.Status == 200 && !IsGet(method))
+        return NotAllowed("GET, HEAD");
     return r;
 }
 
-TGateway::TReply TGateway::Go(TMethod method, const QUrl &url, const QByteArray &cookie,
+TGateway::TReply TGateway::Go(const QByteArray &method, const QUrl &url, const QByteArray &cookie,
                               const QByteArray &contentType, const QByteArray &body, const QString &base)
 {
     const QUrlQuery query(url);
@@ -151,8 +132,8 @@ TGateway::TReply TGateway::Go(TMethod method, const QUrl &url, const QByteArray 
         return Login(method, cookie, contentType, body);
     if (a != u"report" && a != u"help" && a != u"ggcg" && a != u"update")
         return NotFound();
-    if (method != TMethod::Get)
-        return NotAllowed("GET");
+    if (!IsGet(method))
+        return NotAllowed("GET, HEAD");
     if (a == u"update")
         return query.hasQueryItem(QStringLiteral("f"))
             ? UpdateFile(query.queryItemValue(QStringLiteral("f"), QUrl::FullyDecoded))
@@ -165,7 +146,7 @@ TGateway::TReply TGateway::Go(TMethod method, const QUrl &url, const QByteArray 
     return {200, Html, Fill(Resource(QStringLiteral("report.html")), {{"BASE", base}}), {}};
 }
 
-TGateway::TReply TGateway::Login(TMethod method, const QByteArray &cookie, const QByteArray &contentType,
+TGateway::TReply TGateway::Login(const QByteArray &method, const QByteArray &cookie, const QByteArray &contentType,
                                  const QByteArray &body)
 {
     auto formPage = [](int status, const QString &message, const QString &user) {
@@ -181,12 +162,12 @@ TGateway::TReply TGateway::Login(TMethod method, const QByteArray &cookie, const
         r.Add("Cache-Control", "no-store");
         return r;
     };
-    if (method == TMethod::Get) {
+    if (IsGet(method)) {
         const QString user = m_passport.UserOf(cookie);
         return user.isEmpty() ? formPage(200, QString(), QString()) : accountPage(user);
     }
-    if (method != TMethod::Post)
-        return NotAllowed("GET, POST");
+    if (method != "POST")
+        return NotAllowed("GET, HEAD, POST");
     const QByteArray type = contentType.split(';').first().trimmed().toLower();
     if (type != "application/x-www-form-urlencoded")
         return Plain(415, QStringLiteral("415 the sign-in form is sent as application/x-www-form-urlencoded"));
@@ -237,6 +218,8 @@ bool TGateway::LoadHoldings(QString &error)
         QTextStream(stderr) << "mv-gateway: " << info.filePath() << ": skipped " << m_holdings.Skipped()
                             << " invalid entries\n";
     m_holdingsLoaded = true;
+    for (QByteArray &body : m_holdingsBodies)
+        body.clear();
     m_holdingsTime = info.lastModified();
     m_holdingsSize = info.size();
     return true;
@@ -258,8 +241,12 @@ TGateway::TReply TGateway::Ggcg(const QString &m, const QString &r)
         QTextStream(stderr) << "mv-gateway: " << error << "\n";
         return Plain(503, QStringLiteral("503 ") + error);
     }
-    const QStringList rows = list == Changes ? m_holdings.ChangeRows() : m_holdings.RankingRows(list == NetBuying);
-    TReply reply{200, Json, TGatewayHoldings::ResponseBody(rows), {}};
+    // Each list is made once per version of the data file.
+    QByteArray &body = m_holdingsBodies[list];
+    if (body.isEmpty())
+        body = TGatewayHoldings::ResponseBody(list == Changes ? m_holdings.ChangeRows()
+                                                              : m_holdings.RankingRows(list == NetBuying));
+    TReply reply{200, Json, body, {}};
     reply.Add("Cache-Control", "no-store");
     return reply;
 }
@@ -267,31 +254,30 @@ TGateway::TReply TGateway::Ggcg(const QString &m, const QString &r)
 TGateway::TReply TGateway::UpdateManifest()
 {
     QStringList warnings;
-    const TUpdateManifest m = m_update.Manifest(warnings);
-    for (const QString &w : warnings)
+    const TUpdateManifest &m = m_update.Manifest(warnings);
+    for (const QString &w : std::as_const(warnings))
         QTextStream(stderr) << "mv-gateway: " << w << "\n";
     // With nothing to offer the route stays absent, so a download program does not take it for "up to date".
     if (m.Files.isEmpty() && m.Programs.isEmpty())
         return Plain(404, QStringLiteral("404 no data set or program copies to offer"));
-    TReply r{200, QByteArrayLiteral("application/json; charset=utf-8"), ManifestToJson(m), {}};
+    const QByteArray envelope = m_update.Envelope(warnings);
+    if (envelope.isEmpty())
+        return Plain(503, QStringLiteral("503 the gateway has no key to sign the update manifest with (mv-gateway --key FILE)"));
+    TReply r{200, QByteArrayLiteral("application/json; charset=utf-8"), envelope, {}};
     r.Add("Cache-Control", "no-store");
     return r;
 }
 
 TGateway::TReply TGateway::UpdateFile(const QString &path)
 {
-    const QString file = m_update.Offered(path);
-    if (file.isEmpty())
+    // The file is streamed as the client reads it; its size is the open file's, so a file replaced
+    // meanwhile is sent whole as it was, and the client checks it against the manifest.
+    const QSharedPointer<QFile> f = m_update.Open(path);
+    if (!f)
         return NotFound();
-    QFile f(file);
-    QByteArray bytes;
-    if (f.open(QIODevice::ReadOnly))
-        bytes = f.readAll();
-    if (!f.isOpen() || f.error() != QFileDevice::NoError) {
-        QTextStream(stderr) << "mv-gateway: cannot read " << QDir::toNativeSeparators(file) << ": " << f.errorString() << "\n";
-        return Plain(500, QStringLiteral("500 cannot read %1").arg(path));
-    }
-    TReply r{200, QByteArrayLiteral("application/octet-stream"), bytes, {}};
+    TReply r{200, QByteArrayLiteral("application/octet-stream"), {}, {}};
+    r.Stream = f;
+    r.StreamSize = f->size();
     r.Add("Cache-Control", "no-store");
     return r;
 }
@@ -304,6 +290,9 @@ TGateway::TReply TGateway::Static(const QString &path)
             return Plain(404, QStringLiteral("404 jQuery is not installed at %1 (package libjs-jquery)").arg(m_jqueryFile));
         return {200, QByteArrayLiteral("application/javascript; charset=utf-8"), f.readAll(), {}};
     }
+    // The product's web site address (the client's msg.exist names it) is the gateway's root.
+    if (path == u"/")
+        return {200, Html, Resource(QStringLiteral("home.html")), {}};
     if (path == u"/MV/SDA/css/mv.css")
         return {200, QByteArrayLiteral("text/css; charset=utf-8"), Resource(QStringLiteral("mv.css")), {}};
     if (path == u"/MV/SDA/notice.html")

@@ -1,0 +1,13 @@
+# Writes the source that holds the public key the download program was built with (cmake -P).
+file(READ "${PUBLIC_FILE}" key_hex)
+string(STRIP "${key_hex}" key_hex)
+if(NOT key_hex MATCHES "^[0-9a-f]+$")
+  message(FATAL_ERROR "${PUBLIC_FILE} does not hold a public key")
+endif()
+set(text "extern const char MvUpdatePublicKeyHex[] = \"${key_hex}\";\n")
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE "${OUT}" "${text}")
+endif()
