@@ -103,6 +103,7 @@ private slots:
     void controlsOfEachMode_data();
     void controlsOfEachMode();
     void typeChoice();
+    void onlyModeButtonsHaveTags();
     void halfWidthInMode5();
     void detailsFollowTheRows();
     void computeClearsOldRows();
@@ -223,6 +224,21 @@ void TestLhb::typeChoice()
     QCOMPARE(w.lhb->GridLeft->Grid.Cell(2, 0), QStringLiteral("上榜次数"));
     w.Mode(6);
     QCOMPARE(w.lhb->ComboChoice->count(), 0);
+}
+
+// The other tool-bar buttons carry no tag, so no tag (0, before the first mode) names one of them: an
+// export before the first mode once offered "添加关注席位" as the view's name.
+void TestLhb::onlyModeButtonsHaveTags()
+{
+    TFixture fx;
+    SmallDataSet(fx);
+    TFormLHB lhb;
+    QCOMPARE(lhb.ToolTag, 0);
+    QVERIFY(!lhb.ModeButton(0));
+    QVERIFY(!lhb.ModeButton(11));
+    QCOMPARE(lhb.ModeButton(10), lhb.ButtonOk);
+    for (int tag = 1; tag <= 7; ++tag)
+        QCOMPARE(lhb.ModeButton(tag)->property("tag").toInt(), tag);
 }
 
 void TestLhb::halfWidthInMode5()

@@ -157,9 +157,12 @@ QString TFormLHB::ExportName(const TGridView *grid) const
 
 QToolButton *TFormLHB::ModeButton(int tag) const
 {
-    for (QToolButton *b : ToolBar->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
-        if (b->property("tag").toInt() == tag)
+    // Only the mode buttons and " 计算 " carry a tag; the other tool-bar buttons must not read as tag 0.
+    for (QToolButton *b : ToolBar->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QVariant t = b->property("tag");
+        if (t.isValid() && t.toInt() == tag)
             return b;
+    }
     return nullptr;
 }
 
