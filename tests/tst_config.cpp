@@ -119,6 +119,7 @@ private slots:
     void saveOfScalarFails();
     void saveOverFolderFails();
     void failedWriteKeepsThePreviousFile();
+    void changesSavedSoonTogether();
 };
 
 void TestConfig::reading_data()
@@ -543,6 +544,40 @@ void TestConfig::failedWriteKeepsThePreviousFile()
 #else
     QSKIP("needs a per-process file-size limit");
 #endif
+}
+
+void TestConfig::changesSavedSoonTogether()
+{
+    // A burst of changes is saved once, shortly after its last change; without a saver, or after it
+    // went away, nothing is written.
+    QTemporaryDir dir;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    BuildDefaultTree(Json);
+    LoadRunSubtree(Json);
+    const QString file = QStringLiteral("Setting/Run.dat");
+    TRunSaver::Changed();
+    QVERIFY(!TRunSaver::Pending());
+    {
+        TRunSaver saver(Json);
+        Json.Put(QStringLiteral("run.lhb.attention"), Parse("[4]"));
+        TRunSaver::Changed();
+        QVERIFY(TRunSaver::Pending());
+        QTest::qWait(TRunSaver::Delay / 2);
+        Json.Put(QStringLiteral("run.lhb.attention"), Parse("[4,9]"));
+        TRunSaver::Changed(); // the burst goes on: the save waits again
+        QTest::qWait(TRunSaver::Delay / 2 + 20);
+        QVERIFY(!QFile::exists(file));
+        QTRY_VERIFY(QFile::exists(file));
+        QVERIFY(!TRunSaver::Pending());
+        QCOMPARE(Dump(Json.LoadJson(Json.S(QStringLiteral("app.run")), true, QString())["lhb"]), QStringLiteral("{\"attention\":[4,9]}"));
+        QVERIFY(QFile::remove(file));
+        TRunSaver::Changed();
+    }
+    QVERIFY(!TRunSaver::Pending());
+    QTest::qWait(TRunSaver::Delay * 2);
+    QVERIFY(!QFile::exists(file));
+    QDir::setCurrent(old);
 }
 
 QTEST_GUILESS_MAIN(TestConfig)

@@ -1,5 +1,6 @@
 // The holdings window against a holdings service on 127.0.0.1 started by the test.
 #include "GuiTestMain.h"
+#include "QueuedInput.h"
 
 #include "app/Config.h"
 #include "app/Json.h"
@@ -11,6 +12,9 @@
 #include "net/HoldingsLook.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QStatusBar>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTcpServer>
@@ -189,6 +193,10 @@ private slots:
     void drawingRules();
     void gridsPaintByTheirOwnRules();
     void searchContinuesPerGrid();
+    void typingKeepsTheSelection();
+    void inputServedWhileFetching();
+    void windowGoneDuringItsFetch();
+    void noFetchInsideAComputation();
     void searchText_data();
     void searchText();
     void screenshot();
@@ -223,11 +231,14 @@ void TestGGCG::buildsTheWindow()
     QVERIFY(f->PanelBottomLeft->isAncestorOf(f->GridBottomLeft));
     QVERIFY(f->PanelBottomRight->isAncestorOf(f->GridBottomRight));
 
-    // Before the first tick: captions only, nothing asked for.
+    // Before the first tick: captions only, nothing asked for, and the empty row shows no selection.
     for (TGridView *g : {f->GridTop, f->GridBottomLeft, f->GridBottomRight}) {
         QCOMPARE(g->Grid.RowCount(), 2);
         QVERIFY(RowOf(g, 1).remove(u'|').isEmpty());
         QVERIFY(!TFormGGCG::Loaded(g));
+        g->viewport()->repaint();
+        const QImage img = g->viewport()->grab().toImage();
+        QCOMPARE(img.pixelColor(g->visualRect(g->model()->index(0, 1)).topLeft() + QPoint(2, 2)), QColor(25, 25, 25));
     }
     QVERIFY(server.Requests.isEmpty());
 
@@ -489,6 +500,97 @@ void TestGGCG::searchContinuesPerGrid()
     w.form->Search(QStringLiteral("600000"));
     QCOMPARE(w.Selected(), (QList<int>{4, 2, 1}));
     QCOMPARE(w.infos.size(), 1);
+}
+
+void TestGGCG::typingKeepsTheSelection()
+{
+    // The typed text is the search box's: a grid does not jump to a row by it, so the search that
+    // follows starts below the row the user had.
+    THoldingsServer server;
+    AnswerAll(server);
+    TWindow w(server);
+    w.form->Timer->stop();
+    QVERIFY(w.Tick());
+    for (TGridView *g : {w.form->GridTop, w.form->GridBottomLeft, w.form->GridBottomRight}) {
+        g->setFocus();
+        QTest::keyClicks(g, QStringLiteral("2600"));
+    }
+    QCOMPARE(w.Selected(), (QList<int>{1, 1, 1}));
+    w.form->Search(QStringLiteral("600036"));
+    QCOMPARE(w.Selected(), (QList<int>{2, 1, 1}));
+}
+
+void TestGGCG::inputServedWhileFetching()
+{
+    // The change list's server stays silent. While the fetch waits, the user types into an edit field
+    // of the main window and searches the lists: both are served at once, not after the wait; the
+    // timer is stopped all the while, so no second fetch starts.
+    THoldingsServer server;
+    AnswerAll(server);
+    server.Responses.remove(QStringLiteral("change"));
+    TWindow w(server);
+    w.form->Timer->stop();
+    auto *edit = new QLineEdit(&w.main);
+    w.main.statusBar()->addWidget(edit);
+    w.main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.main));
+    edit->setFocus();
+    QString typed;
+    bool timerRan = true;
+    qsizetype asked = -1;
+    QObject scope;
+    QTimer::singleShot(400, &scope, [&]() { QueueKey(edit, Qt::Key_A, QStringLiteral("a")); });
+    QTimer::singleShot(1500, &scope, [&]() {
+        typed = edit->text();
+        timerRan = w.form->Timer->isActive();
+        asked = server.Requests.size();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!w.Tick()); // silent for 5 s: the fetch fails
+    QVERIFY(clock.elapsed() >= 1500);
+    QCOMPARE(typed, QStringLiteral("a"));
+    QVERIFY(!timerRan);
+    QCOMPARE(asked, 1);
+    QCOMPARE(w.infos, QStringList{Json.S(QStringLiteral("msg.error"))});
+}
+
+void TestGGCG::windowGoneDuringItsFetch()
+{
+    // The window is destroyed while its fetch waits: the fetch comes back to nothing and reports nothing.
+    THoldingsServer server;
+    AnswerAll(server);
+    server.Responses.remove(QStringLiteral("change"));
+    TWindow w(server);
+    w.form->Timer->stop();
+    QPointer<TFormGGCG> form = w.form;
+    QObject scope;
+    QTimer::singleShot(300, &scope, [&]() { delete w.form; });
+    form->TimerTimer();
+    QVERIFY(!form);
+    QVERIFY(w.infos.isEmpty());
+    QCOMPARE(server.Lists(), QStringList{"change"});
+}
+
+void TestGGCG::noFetchInsideAComputation()
+{
+    // A computation that reports progress lets timers run; a holdings tick then waits for the next one
+    // after the computation instead of fetching (and serving user input) in the middle of it.
+    THoldingsServer server;
+    AnswerAll(server);
+    TWindow w(server);
+    w.form->Timer->setInterval(20);
+    w.form->Timer->start();
+    const int pumps = SkinKit.PumpCount;
+    for (int i = 0; i < 60; ++i) {
+        SkinKit.SetProgress(0, 59, i);
+        QTest::qSleep(10);
+    }
+    QVERIFY(SkinKit.PumpCount - pumps > 10); // the computation did let events run
+    QVERIFY(server.Requests.isEmpty());
+    QVERIFY(w.form->Timer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(TFormGGCG::Loaded(w.form->GridBottomRight), 5000);
+    QCOMPARE(server.Lists(), (QStringList{"change", "buy", "sell"}));
 }
 
 void TestGGCG::searchText_data()

@@ -4,7 +4,9 @@
 #include "net/Holdings.h"
 #include "net/Http.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -47,6 +49,42 @@ private:
     QTcpServer m_server;
     QByteArray m_response;
     QHash<QTcpSocket *, QByteArray> m_pending;
+};
+
+// A server that answers with its headers at once and then drips the body, one byte per interval.
+class TDripServer : public QObject
+{
+public:
+    TDripServer(int bodySize, int intervalMs) : m_size(bodySize)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        m_timer.setInterval(intervalMs);
+        connect(&m_server, &QTcpServer::newConnection, this, [this]() {
+            while (QTcpSocket *s = m_server.nextPendingConnection())
+                connect(s, &QTcpSocket::readyRead, this, [this, s]() {
+                    if (!s->readAll().contains("\r\n\r\n") || m_socket)
+                        return;
+                    m_socket = s;
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(m_size)
+                             + "\r\n\r\n");
+                    m_timer.start();
+                });
+        });
+        connect(&m_timer, &QTimer::timeout, this, [this]() {
+            if (m_socket && Sent < m_size && m_socket->state() == QAbstractSocket::ConnectedState) {
+                m_socket->write("x");
+                ++Sent;
+            }
+        });
+    }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/list").arg(m_server.serverPort()); }
+    int Sent = 0;
+
+private:
+    QTcpServer m_server;
+    QTimer m_timer;
+    QTcpSocket *m_socket = nullptr;
+    int m_size;
 };
 
 QByteArray Response(const QByteArray &statusLine, const QByteArray &body, bool withLength = true)
@@ -106,6 +144,9 @@ private slots:
     void httpSizeGuard();
     void httpDeclaredLengthOverDefaultGuard();
     void httpDecodesGbk();
+    void httpByteOrderMark_data();
+    void httpByteOrderMark();
+    void httpDripHasADeadline();
     void httpHeaders();
 };
 
@@ -328,6 +369,44 @@ void TestHoldings::httpDecodesGbk()
     QVERIFY(gbk != text.toUtf8());
     TOneShotServer server(Response("200 OK", gbk));
     QCOMPARE(HttpGet(server.Url(), QString(), 5), text);
+}
+
+void TestHoldings::httpByteOrderMark_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    const QByteArray list = ToGbk(QStringLiteral("{\"data\":[\"1,600000,浦发银行\"]}"));
+    QTest::newRow("UTF-8 mark before the object") << QByteArray("\xEF\xBB\xBF") + list << QStringLiteral("{\"data\":[\"1,600000,浦发银行\"]}");
+    QTest::newRow("mark alone") << QByteArray("\xEF\xBB\xBF") << QString();
+    QTest::newRow("mark bytes inside the text stay") << QByteArray("{}\xEF\xBB\xBF") << FromGbk(QByteArray("{}\xEF\xBB\xBF"));
+}
+
+void TestHoldings::httpByteOrderMark()
+{
+    // The mark arrives as bytes, as a server sends it: read as GBK it would pair with the "{".
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    TOneShotServer server(Response("200 OK", body));
+    const QString got = HttpGet(server.Url(), QString(), 5);
+    QCOMPARE(got, text);
+    if (text.contains(QStringLiteral("data"))) {
+        TStringGrid g = RankingGrid();
+        QCOMPARE(FillHoldings(got, g), THoldingsFill::Filled);
+        QCOMPARE(Rows(g), QStringList{"1|600000|浦发银行|||||"});
+    }
+}
+
+void TestHoldings::httpDripHasADeadline()
+{
+    // A byte every 0.3 s never trips the 1 s inactivity timeout; the whole body would take 30 s. The
+    // request gives up after four times the timeout and reports a failure.
+    TDripServer server(100, 300);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(HttpGet(server.Url(), QString(), 1), QString());
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(server.Sent > 3); // the body was moving all the time
+    QVERIFY(server.Sent < 100);
 }
 
 void TestHoldings::httpHeaders()

@@ -51,6 +51,8 @@ private slots:
     void gridKeys();
     void gridAmountUnit();
     void checkListFilter();
+    void rowNumbersFit_data();
+    void rowNumbersFit();
 
 private:
     QMainWindow *m_main = nullptr;
@@ -250,7 +252,7 @@ void TestKit::skinStrings()
     for (auto it = table.cbegin(); it != table.cend(); ++it)
         QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
 
-    // Qt's own edit menu takes the table's texts; a text without a key stays Qt's.
+    // Qt's own edit menu takes the table's texts; a text without a key takes the kit's own.
     QLineEdit edit(QStringLiteral("abc"));
     std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
     QStringList texts;
@@ -263,7 +265,7 @@ void TestKit::skinStrings()
     QVERIFY(texts.contains(QStringLiteral("粘贴(&P)")));
     QVERIFY(texts.contains(QStringLiteral("删除(&D)")));
     QVERIFY(texts.contains(QStringLiteral("全选(&A)")));
-    QVERIFY(texts.contains(QStringLiteral("&Redo"))); // no key for it: Qt's text
+    QVERIFY(texts.contains(QStringLiteral("重做(&R)"))); // no key for it: the kit's own text
 }
 
 void TestKit::gridModel()
@@ -575,6 +577,43 @@ void TestKit::checkListFilter()
     // Filtering never touches a check mark.
     QCOMPARE(list->List->item(2)->checkState(), Qt::Checked);
     QCOMPARE(list->List->item(0)->checkState(), Qt::Unchecked);
+}
+
+void TestKit::rowNumbersFit_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("9 rows") << 9;
+    QTest::newRow("999 rows") << 999;
+    QTest::newRow("7996 rows") << 7996;
+    QTest::newRow("12345 rows") << 12345;
+}
+
+void TestKit::rowNumbersFit()
+{
+    // The row-number column is as wide as the largest row number the grid holds needs, not only its caption.
+    QFETCH(int, rows);
+    TGridView view;
+    TStringGrid &g = view.Grid;
+    ClearGrid(g, 2, 0);
+    g.SetRowText(0, QStringLiteral("序号,代码"));
+    g.SetRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+        g.SetCell(0, r, QStringLiteral(" "));
+        g.SetCell(1, r, QStringLiteral("600000"));
+    }
+    view.Refresh();
+    const QFontMetrics cells(view.font()), header(view.horizontalHeader()->font());
+    const int caption = header.horizontalAdvance(QStringLiteral("序号")) + 8;
+    const int number = cells.horizontalAdvance(QString::number(rows)) + 8;
+    QCOMPARE(view.columnWidth(0), qMax(caption, number));
+    // Other columns start from their captions and grow as their texts are drawn.
+    QCOMPARE(view.columnWidth(1), qMax(20, header.horizontalAdvance(QStringLiteral("代码")) + 8));
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.SetRow(rows);
+    QTRY_VERIFY(view.columnWidth(1) >= cells.horizontalAdvance(QStringLiteral("600000")) + 8);
+    QCOMPARE(view.columnWidth(0), qMax(caption, number));
 }
 
 MV_GUI_TEST_MAIN(TestKit)

@@ -3,6 +3,7 @@
 #include "Fixture.h"
 #include "GuiTestMain.h"
 
+#include "app/Config.h"
 #include "app/Json.h"
 #include "data/Dates.h"
 #include "data/Stock.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -32,6 +34,14 @@ QStringList Column(const TGridView *g, const QString &caption)
     for (int r = 1; col >= 0 && r < g->Grid.RowCount(); ++r)
         out << g->Grid.Cell(col, r);
     return out;
+}
+
+// The colour a grid paints at the top left of a cell (row counted as the grid counts, from 1).
+QColor CellColour(TGridView *g, int row, int col)
+{
+    g->viewport()->repaint();
+    const QImage img = g->viewport()->grab().toImage();
+    return img.pixelColor(g->visualRect(g->model()->index(row - 1, col)).topLeft() + QPoint(2, 2));
 }
 
 // Three stocks and four seats around the fixture day.
@@ -93,12 +103,16 @@ private slots:
     void controlsOfEachMode_data();
     void controlsOfEachMode();
     void typeChoice();
+    void onlyModeButtonsHaveTags();
     void halfWidthInMode5();
     void detailsFollowTheRows();
     void computeClearsOldRows();
     void search_data();
     void search();
     void rightClick();
+    void typingKeepsTheSelection();
+    void enterRecomputes_data();
+    void enterRecomputes();
     void watchedSeats();
     void screenshotsOfEveryMode();
 };
@@ -212,6 +226,21 @@ void TestLhb::typeChoice()
     QCOMPARE(w.lhb->ComboChoice->count(), 0);
 }
 
+// The other tool-bar buttons carry no tag, so no tag (0, before the first mode) names one of them: an
+// export before the first mode once offered "添加关注席位" as the view's name.
+void TestLhb::onlyModeButtonsHaveTags()
+{
+    TFixture fx;
+    SmallDataSet(fx);
+    TFormLHB lhb;
+    QCOMPARE(lhb.ToolTag, 0);
+    QVERIFY(!lhb.ModeButton(0));
+    QVERIFY(!lhb.ModeButton(11));
+    QCOMPARE(lhb.ModeButton(10), lhb.ButtonOk);
+    for (int tag = 1; tag <= 7; ++tag)
+        QCOMPARE(lhb.ModeButton(tag)->property("tag").toInt(), tag);
+}
+
 void TestLhb::halfWidthInMode5()
 {
     TFixture fx;
@@ -277,6 +306,14 @@ void TestLhb::computeClearsOldRows()
     QCOMPARE(w.lhb->GridLeft->Grid.RowCount(), 2);
     QVERIFY(w.lhb->GridLeft->Grid.Cell(2, 1).isEmpty());
     QCOMPARE(w.lhb->GridLeft->Grid.Cell(2, 0), QStringLiteral("代码"));
+    // The empty row under the header is a placeholder: it shows no selection colour, in any grid.
+    for (TGridView *g : {w.lhb->GridLeft, w.lhb->GridTop, w.lhb->GridBottom})
+        QCOMPARE(CellColour(g, 1, 0), QColor(25, 25, 25));
+    // A row with text shows it.
+    w.lhb->EditDate->setDate(Day);
+    w.Compute();
+    QCOMPARE(CellColour(w.lhb->GridLeft, 1, 0), QColor(0, 0, 102));
+    QCOMPARE(CellColour(w.lhb->GridLeft, 2, 0), QColor(25, 25, 25));
 }
 
 void TestLhb::search_data()
@@ -336,6 +373,83 @@ void TestLhb::rightClick()
     QCOMPARE(g->Row(), 3);
 }
 
+void TestLhb::typingKeepsTheSelection()
+{
+    // A character typed on a grid is the search box's: no grid looks for a row by it.
+    TFixture fx;
+    SmallDataSet(fx);
+    TWindow w;
+    TFormLHB *l = w.lhb;
+    for (TGridView *g : {l->GridLeft, l->GridTop}) {
+        QVERIFY(g->Grid.RowCount() > 2);
+        g->SetRow(1);
+        const QStringList details = Column(l->GridBottom, QStringLiteral("席位名称"));
+        g->setFocus();
+        QTest::keyClicks(g, QStringLiteral("23a"));
+        QKeyEvent chinese(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("甲"));
+        QApplication::sendEvent(g, &chinese);
+        QCOMPARE(g->Row(), 1);
+        QCOMPARE(Column(l->GridBottom, QStringLiteral("席位名称")), details);
+    }
+    // The grid's own keys still move the selection.
+    l->GridLeft->setFocus();
+    QTest::keyClick(l->GridLeft, Qt::Key_Down);
+    QCOMPARE(l->GridLeft->Row(), 2);
+}
+
+void TestLhb::enterRecomputes_data()
+{
+    QTest::addColumn<bool>("onDate"); // Enter on the date, else on the day count
+    QTest::newRow("day count") << false;
+    QTest::newRow("date") << true;
+}
+
+void TestLhb::enterRecomputes()
+{
+    // A trader types a day count or a date and presses Enter: the mode is computed again, as by " 计算 ".
+    QFETCH(bool, onDate);
+    TFixture fx;
+    SmallDataSet(fx);
+    TWindow w;
+    TFormLHB *l = w.lhb;
+    w.Mode(3);
+    QCOMPARE(Column(l->GridLeft, QStringLiteral("代码")).size(), 3);
+    QWidget *edit = onDate ? static_cast<QWidget *>(l->EditDate) : l->EditDay;
+    edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    if (onDate) {
+        l->EditDate->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(edit, QStringLiteral("12"));
+        QCOMPARE(l->EditDate->date(), QDate(2024, 3, 12));
+    } else {
+        static_cast<QSpinBox *>(edit)->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("0"));
+    }
+    // Typing alone computes nothing.
+    QCOMPARE(Column(l->GridLeft, QStringLiteral("代码")).size(), 3);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(l->ToolTag, 3);
+    // Day count 0 at 2024-03-15 lists the one stock of that day; the end date 2024-03-12 the one of the 12th.
+    QCOMPARE(Column(l->GridLeft, QStringLiteral("代码")), QStringList{onDate ? "300001" : "600000"});
+    QCOMPARE(l->GridLeft->Row(), 1);
+    // Mode 5 has the date only; Enter (the keypad's too) on it computes the mode again.
+    l->EditDate->setDate(Day);
+    w.Mode(5);
+    QVERIFY(l->EditDay->isHidden());
+    const auto filled = [&]() {
+        for (int c = 0; c < l->GridLeft->Grid.ColCount(); ++c)
+            if (!l->GridLeft->Grid.Cell(c, 1).trimmed().isEmpty())
+                return true;
+        return false;
+    };
+    QVERIFY(filled());
+    l->EditDate->setDate(QDate(2020, 1, 1));
+    l->EditDate->setFocus();
+    QTest::keyClick(l->EditDate, Qt::Key_Enter);
+    QCOMPARE(l->ToolTag, 5);
+    QVERIFY(!filled());
+}
+
 void TestLhb::watchedSeats()
 {
     TFixture fx;
@@ -361,8 +475,10 @@ void TestLhb::watchedSeats()
 
     auto item = [&](const QString &name) { return list->findItems(name, Qt::MatchExactly).value(0); };
     auto stored = [&]() { return QString::fromStdString(Json.O(QStringLiteral("run.lhb.attention"))->dump()); };
+    TRunSaver saver(Json);
     item(QStringLiteral("甲证券营业部"))->setCheckState(Qt::Checked);
     QCOMPARE(stored(), QStringLiteral("[2,1]"));
+    QVERIFY(TRunSaver::Pending()); // the check goes to the settings file shortly
     QCOMPARE(Column(l->GridLeft, QStringLiteral("席位名称")), QStringList({"乙证券营业部", "甲证券营业部"}));
     QCOMPARE(l->GridLeft->CurrentText(QStringLiteral("席位名称")), QStringLiteral("甲证券营业部"));
     QCOMPARE(Column(l->GridTop, QStringLiteral("代码")).size(), 2); // the details follow the selected row

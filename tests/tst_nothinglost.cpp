@@ -1,13 +1,17 @@
 // The settings file survives a save that does not finish: the saving process killed at random moments,
 // and a disk that fills up during the save. A helper mode of this program does the saving in a child.
+#include "Fixture.h"
+
 #include "app/Config.h"
 #include "app/Json.h"
 #include "app/MV_Pub.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +20,7 @@
 #include <cstdio>
 
 #include <sys/resource.h>
+#include <signal.h>
 
 namespace {
 
@@ -88,6 +93,54 @@ private:
     {
         return Json.LoadJson(SettingsFile, true, QString());
     }
+    // The real client program in a folder, with the test plug-in acting as its user (tests/probe/).
+    QProcess *StartClient(const QString &dir, const QString &mode)
+    {
+        auto *client = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("mvprobe:") + mode);
+        env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(MV_PROBE_PLUGINS));
+        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        client->setProcessEnvironment(env);
+        client->setWorkingDirectory(dir);
+        client->setProcessChannelMode(QProcess::SeparateChannels);
+        client->start(QStringLiteral(MV_CLIENT), QStringList());
+        return client;
+    }
+    // The rest of the first output line of the client that starts with the word; empty when none came.
+    static QString Said(QProcess *client, const QByteArray &word, int ms)
+    {
+        QByteArray out;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            client->waitForReadyRead(200);
+            out += client->readAllStandardOutput();
+            for (const QByteArray &line : out.split('\n'))
+                if (line.startsWith(word + ' ') && out.contains(line + '\n'))
+                    return QString::fromUtf8(line.mid(word.size() + 1));
+            if (client->state() == QProcess::NotRunning)
+                break;
+        }
+        return QString();
+    }
+    // A data set with two seats, in the fixture's folder.
+    static void Seats(TFixture &fx)
+    {
+        const int stock = fx.AddStock(QStringLiteral("600000"), QStringLiteral("浦发银行"));
+        fx.AddSeat(QStringLiteral("乙证券营业部"));
+        const int seat = fx.AddSeat(QStringLiteral("甲证券营业部"));
+        fx.AddRecord(stock, seat, 100.0, 0.0, Ymd(2024, 3, 15));
+        fx.WriteTables();
+    }
+    // The seat indexes the settings file of the folder watches.
+    static QString Watched()
+    {
+        const JsonValue run = Json.LoadJson(SettingsFile, true, QString());
+        return run.contains("lhb") && run.at("lhb").contains("attention")
+            ? QString::fromStdString(run.at("lhb").at("attention").dump()) : QString();
+    }
 
 private slots:
     void init();
@@ -95,6 +148,9 @@ private slots:
     void killedWhileSaving();
     void diskFullWhileSaving_data();
     void diskFullWhileSaving();
+    void changesSavedBeforeAKill();
+    void endSignalsSave_data();
+    void endSignalsSave();
 };
 
 void TestNothingLost::init()
@@ -185,6 +241,57 @@ void TestNothingLost::diskFullWhileSaving()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
     QVERIFY(Load() == Tree(0));
+}
+
+void TestNothingLost::changesSavedBeforeAKill()
+{
+    // A seat checked in the real client, killed a second later: a new start watches the seat.
+    TFixture fx;
+    Seats(fx);
+    QProcess *client = StartClient(fx.Dir(), QStringLiteral("check"));
+    const QString seat = Said(client, "checked", 120000);
+    QCOMPARE(seat, QStringLiteral("甲证券营业部")); // the first of the list, by pinyin
+    QTest::qWait(1000);
+    client->kill();
+    QVERIFY(client->waitForFinished(30000));
+    QCOMPARE(client->exitStatus(), QProcess::CrashExit);
+    delete client;
+    QCOMPARE(Watched(), QStringLiteral("[1]"));
+
+    client = StartClient(fx.Dir(), QStringLiteral("watched"));
+    QCOMPARE(Said(client, "watched", 120000), seat);
+    QVERIFY(client->waitForFinished(60000));
+    QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client->exitCode(), 0);
+    delete client;
+}
+
+void TestNothingLost::endSignalsSave_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestNothingLost::endSignalsSave()
+{
+    // A signal that asks the client to end, right after a change: the program ends as by closing its
+    // window, settings and window size saved.
+    QFETCH(int, sig);
+    TFixture fx;
+    Seats(fx);
+    QProcess *client = StartClient(fx.Dir(), QStringLiteral("check"));
+    QCOMPARE(Said(client, "checked", 120000), QStringLiteral("甲证券营业部"));
+    QCOMPARE(::kill(pid_t(client->processId()), sig), 0);
+    QVERIFY(client->waitForFinished(60000));
+    QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client->exitCode(), 0);
+    delete client;
+    QCOMPARE(Watched(), QStringLiteral("[1]"));
+    const JsonValue run = Json.LoadJson(SettingsFile, true, QString());
+    QCOMPARE(run["form"]["width"].dump(), std::string("1111")); // the save at exit ran
+    QCOMPARE(run["form"]["height"].dump(), std::string("777"));
 }
 
 int main(int argc, char **argv)

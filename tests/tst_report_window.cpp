@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -51,6 +52,18 @@ h2 { color: #fc6; } a { color: #6cf; display: block; margin: 8px 0; }
 <span><a id="nested" href="javascript:void(0)" onclick="openDoc('#n&amp;t=N&amp;u=n.pdf')">nested in a span</a></span>
 </div>
 <a id="outside" href="javascript:void(0)" onclick="openDoc('#r&amp;t=O&amp;u=o.pdf')">outside #maindiv</a>
+</body></html>)html";
+
+// A report page whose links live in a frame of it.
+const char FramedPage[] = R"html(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>framed</title></head>
+<body style="background:#191919;color:#ddd;margin:0">
+<iframe id="frame" src="/MV/SDA/frame.html" style="position:absolute;left:40px;top:60px;width:400px;height:200px;border:0"></iframe>
+</body></html>)html";
+
+const char FramePage[] = R"html(<!DOCTYPE html>
+<html><head><meta charset="utf-8"></head><body style="background:#222;color:#ddd;margin:0">
+<a id="flink" href="#r&amp;t=Frame&amp;u=doc.pdf" style="position:absolute;left:20px;top:20px;width:200px;height:30px;display:block">in the frame</a>
 </body></html>)html";
 
 const char DocumentPage[] = "<html><head><title>doc</title></head>"
@@ -101,6 +114,10 @@ private:
         const QString page = QUrlQuery(url).queryItemValue(QStringLiteral("a"));
         if (url.path() == QLatin1String("/jquery.min.js"))
             Send(s, "application/javascript", m_jquery);
+        else if (url.path().endsWith(QLatin1String("/frame.html")) || url.path().endsWith(QLatin1String("/frame2.html")))
+            Send(s, "text/html; charset=utf-8", FramePage);
+        else if (page == QLatin1String("framed"))
+            Send(s, "text/html; charset=utf-8", FramedPage);
         else if (url.path().endsWith(QLatin1String("/doc.pdf")))
             Send(s, "text/html; charset=utf-8", DocumentPage);
         else if (page == QLatin1String("report") && Hold)
@@ -211,6 +228,8 @@ private slots:
     void webDialogRunsModally();
     void clicksStillCountAfterTheInputWidgetIsReplaced();
     void statusTextsAreShownNowhere();
+    void browserMenuSpeaksChinese();
+    void frameNavigationsOpenTheDialog();
 
 private:
     // Opens a report window in the main window as a maximised child window that is destroyed on close.
@@ -671,6 +690,68 @@ void TestReportWindow::statusTextsAreShownNowhere()
     QVERIFY(hovered.first().first().toString().endsWith(QStringLiteral("#keep")));
     QCOMPARE(SkinKit.SkinForm->Panel->text(), QString());
     QVERIFY(form->findChildren<QStatusBar *>().isEmpty());
+    form->parentWidget()->close();
+}
+
+void TestReportWindow::browserMenuSpeaksChinese()
+{
+    // The browser's own context menu takes the kit's Chinese texts.
+    TFormReport *form = OpenReport(m_server->PageUrl(QStringLiteral("report")));
+    QVERIFY(WaitLoaded(form));
+    QMenu *menu = nullptr;
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+        QTest::mouseClick(form->Browser->focusProxy(), Qt::RightButton, {}, EmptySpot(form));
+        QTest::qWaitFor([&]() { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }, 5000);
+    }
+    QVERIFY(menu);
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator() && a->isVisible())
+            texts << a->text();
+    menu->close();
+    QVERIFY2(texts.contains(QStringLiteral("后退")) && texts.contains(QStringLiteral("重新加载")), qPrintable(texts.join(u'|')));
+    for (const QString &t : texts)
+        for (const QChar c : t)
+            QVERIFY2(!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')), qPrintable(t));
+    form->parentWidget()->close();
+}
+
+void TestReportWindow::frameNavigationsOpenTheDialog()
+{
+    // The navigate-complete rule holds for the frames of the page too: a link address in a frame
+    // opens the dialog, resolved against the frame's document.
+    TFormReport *form = OpenReport(m_server->PageUrl(QStringLiteral("framed")));
+    QVERIFY(WaitLoaded(form));
+    QTRY_COMPARE_WITH_TIMEOUT(Eval(form->Browser, QStringLiteral("frames[0].document.readyState")).toString(),
+                              QStringLiteral("complete"), 15000);
+    QVERIFY(m_opened.isEmpty()); // the frame's own load carries no link
+    QVERIFY(Click(form, EmptySpot(form))); // the view takes the focus with its first click
+    // A click on the link in the frame (the pointer rests on it first: the browser routes a click into
+    // a frame by where the pointer last moved, which the test's synthetic input may have left behind).
+    const QPoint link(40 + 20 + 100, 60 + 20 + 15);
+    for (int attempt = 0; attempt < 3 && m_opened.isEmpty(); ++attempt) {
+        QTest::mouseMove(form->Browser->focusProxy(), link);
+        QTest::qWait(300);
+        QVERIFY(Click(form, link));
+        QTest::qWaitFor([&]() { return !m_opened.isEmpty(); }, 5000);
+    }
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(m_opened.at(0).Caption, QStringLiteral("Frame"));
+    QCOMPARE(m_opened.at(0).Address.toString(), m_server->Base() + QStringLiteral("/MV/SDA/doc.pdf"));
+    QCOMPARE(form->Browser->url().toString(), m_server->PageUrl(QStringLiteral("framed"))); // the page stayed
+    // Once the dialog has closed, the same link opens its document again.
+    QTRY_COMPARE_WITH_TIMEOUT(Eval(form->Browser, QStringLiteral("frames[0].location.hash")).toString(), QString(), 15000);
+    Eval(form->Browser, QStringLiteral("frames[0].document.getElementById('flink').click(); 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 2, 15000);
+    // A frame that loads a document at a link address counts as well.
+    Eval(form->Browser, QStringLiteral("frames[0].location = '/MV/SDA/frame2.html#r&t=Load&u=/doc.pdf'; 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 3, 15000);
+    QCOMPARE(m_opened.at(2).Caption, QStringLiteral("Load"));
+    QCOMPARE(m_opened.at(2).Address.toString(), m_server->Base() + QStringLiteral("/doc.pdf"));
+    // The page's own scripts cannot pretend to be a frame navigation.
+    Eval(form->Browser, QStringLiteral("console.log('r&t=Fake&u=doc.pdf'); 1"));
+    QTest::qWait(300);
+    QCOMPARE(m_opened.size(), 3);
     form->parentWidget()->close();
 }
 

@@ -3,6 +3,7 @@
 #include "Fixture.h"
 #include "GuiTestMain.h"
 
+#include "app/Config.h"
 #include "app/Json.h"
 #include "data/Dates.h"
 #include "forms/frmLHB_Filter.h"
@@ -320,9 +321,11 @@ void TestSchemeEditor::okStoresEveryKeyWithItsType()
     static_cast<QCheckBox *>(e.At(3, 12))->setChecked(true);
     static_cast<QComboBox *>(e.At(3, 13))->setCurrentIndex(1);
     static_cast<QSpinBox *>(e.At(3, 14))->setValue(3);
+    TRunSaver saver(Json);
     e->ButtonOk->click();
 
     QCOMPARE(stored.count(), 1);
+    QVERIFY(TRunSaver::Pending()); // the stored scheme goes to the settings file shortly
     QCOMPARE(e->result(), int(QDialog::Accepted));
     QVERIFY(!e->isVisible());
     QVERIFY(e.Gone());

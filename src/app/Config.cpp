@@ -80,3 +80,30 @@ bool SaveRunSubtree(const TMVJson &json)
         return false;
     return json.SaveJson(*run, json.S(QStringLiteral("app.run")), QString(), true);
 }
+
+TRunSaver *TRunSaver::s_current = nullptr;
+
+TRunSaver::TRunSaver(const TMVJson &json) : m_json(json)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(Delay);
+    QObject::connect(&m_timer, &QTimer::timeout, [this]() { SaveRunSubtree(m_json); });
+    s_current = this;
+}
+
+TRunSaver::~TRunSaver()
+{
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+void TRunSaver::Changed()
+{
+    if (s_current)
+        s_current->m_timer.start(); // restarted by every change of a burst
+}
+
+bool TRunSaver::Pending()
+{
+    return s_current && s_current->m_timer.isActive();
+}

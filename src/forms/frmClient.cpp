@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextEdit>
@@ -58,6 +59,21 @@ void SetFlat(QToolButton *b, bool flat)
     Repolish(b);
 }
 
+// The stored window size made safe: a side that is not a positive number takes the built-in size,
+// and no side is larger than the screen's available area (a huge size would cost gigabytes of window
+// memory) or smaller than the window's minimum.
+QSize SafeWindowSize(qint64 width, qint64 height)
+{
+    const QSize builtIn(1000, 700), minimum(800, 600);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize area = screen ? screen->availableGeometry().size() : builtIn;
+    const auto side = [](qint64 stored, int fallback, int least, int most) {
+        return int(qBound(qint64(least), stored > 0 ? stored : qint64(fallback), qint64(qMax(least, most))));
+    };
+    return QSize(side(width, builtIn.width(), minimum.width(), area.width()),
+                 side(height, builtIn.height(), minimum.height(), area.height()));
+}
+
 // A child window frame that only minimises when closed.
 class TMinimisingSubWindow : public QMdiSubWindow
 {
@@ -83,10 +99,13 @@ TFormClient::TFormClient(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("FormClient"));
     BuildDefaultTree(Json);
     LoadRunSubtree(Json);
-    QApplication::setApplicationDisplayName(Json.S(QStringLiteral("app.title")));
+    m_runSaver = std::make_unique<TRunSaver>(Json);
+    // The application title names the program to the window system (its class and the tray); it is not
+    // a display name, which Qt would append to every window caption.
+    QCoreApplication::setApplicationName(Json.S(QStringLiteral("app.title")));
     setWindowTitle(QStringLiteral("%1 v%2").arg(Json.S(QStringLiteral("app.caption")), Json.S(QStringLiteral("app.ver"))));
     setWindowIcon(QIcon(QStringLiteral(":/skin/Morvane.svg")));
-    resize(int(Json.I(QStringLiteral("run.form.width"))), int(Json.I(QStringLiteral("run.form.height"))));
+    resize(SafeWindowSize(Json.I(QStringLiteral("run.form.width")), Json.I(QStringLiteral("run.form.height"))));
 
     SkinKit.ApplyFormSkin(this);
     setMinimumSize(800, 600);
@@ -115,6 +134,11 @@ TFormClient::TFormClient(QWidget *parent) : QMainWindow(parent)
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     MdiArea->setViewMode(QMdiArea::SubWindowView); // no tabs
     TAlignLayout::Of(body)->AddAligned(MdiArea, TAlign::Client);
+    // Child windows are always maximised: the one that comes to the front takes the whole area.
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *sub) {
+        if (sub && !sub->isMinimized() && !sub->isMaximized())
+            sub->showMaximized();
+    });
 
     EditSearch = SkinKit.CreateEdit(statusBar(), TAlign::Right, 0, 0, 0, 0);
     EditSearch->setObjectName(QStringLiteral("EditSearch"));
@@ -166,6 +190,17 @@ QMdiSubWindow *TFormClient::ShowChild(QWidget *form, bool closeMinimises)
         sub->setWindowIcon(windowIcon());
         sub->setAttribute(Qt::WA_DeleteOnClose, !closeMinimises);
         MdiArea->addSubWindow(sub);
+        // A minimised child window hands the front to the one used before it that is still shown.
+        connect(sub, &QMdiSubWindow::windowStateChanged, this, [this, sub](Qt::WindowStates, Qt::WindowStates now) {
+            if (!(now & Qt::WindowMinimized) || MdiArea->activeSubWindow() != sub)
+                return;
+            const QList<QMdiSubWindow *> used = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+            for (auto it = used.crbegin(); it != used.crend(); ++it)
+                if (*it != sub && !(*it)->isMinimized()) {
+                    MdiArea->setActiveSubWindow(*it);
+                    break;
+                }
+        });
     }
     sub->showMaximized();
     MdiArea->setActiveSubWindow(sub);

@@ -5,11 +5,14 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
+
 class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
 class QToolButton;
 class TFormLogin;
+class TRunSaver;
 class TSearchPopup;
 class TSkinToolBar;
 class TUpdateWatch;
@@ -54,6 +57,7 @@ private:
     void DataUpdate();
     bool TakesText(const QWidget *w) const;
 
+    std::unique_ptr<TRunSaver> m_runSaver; // saves the settings shortly after each change
     bool m_closedMaximised = false;
     QSize m_closedSize;
     bool m_closing = false;

@@ -39,8 +39,9 @@ public:
         const TStringGrid &g = m_view->Grid;
         const int col = index.column();
         const int row = index.row() + 1;
+        const bool selected = m_view->Row() == row && !m_view->EmptyRow(row);
         const THoldingsLook look =
-            HoldingsCellLook(g.Cell(col, 0), g.Cell(col, row), row, false, m_view->Row() == row, m_view->AmountUnit());
+            HoldingsCellLook(g.Cell(col, 0), g.Cell(col, row), row, false, selected, m_view->AmountUnit());
         painter->save();
         if (look.paintBackground)
             painter->fillRect(option.rect, ToColor(look.background));
@@ -183,6 +184,10 @@ bool TFormGGCG::Fetch(TGridView *grid, const THoldingsList &list)
 
 void TFormGGCG::TimerTimer()
 {
+    // A tick inside another computation's progress waits for the next one: the fetch would let user
+    // input (a click that closes that computation's window) run in the middle of it.
+    if (SkinKit.Pumping > 0)
+        return;
     Timer->stop();
     const struct {
         TGridView *grid;

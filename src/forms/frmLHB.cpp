@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QShortcut>
 #include <QShowEvent>
@@ -77,6 +78,10 @@ TFormLHB::TFormLHB(QWidget *parent) : QWidget(parent)
     ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
     ButtonOk->setProperty("tag", 10);
     connect(ButtonOk, &QToolButton::clicked, this, [this]() { ToolButtonClick(ButtonOk); });
+    // Enter in the day count or on the date computes the mode again, as " 计算 " does.
+    for (QWidget *edit : std::initializer_list<QWidget *>{EditDate, EditDay})
+        if (auto *line = edit->findChild<QLineEdit *>())
+            connect(line, &QLineEdit::returnPressed, this, [this]() { ToolButtonClick(ButtonOk); });
 
     SkinKit.CreateDivider(ToolBar, TAlign::Right)->setFixedWidth(10);
     ButtonAttention = SkinKit.CreateToolButton(ToolBar, QStringLiteral("添加关注席位"), TAlign::Right);
@@ -152,9 +157,12 @@ QString TFormLHB::ExportName(const TGridView *grid) const
 
 QToolButton *TFormLHB::ModeButton(int tag) const
 {
-    for (QToolButton *b : ToolBar->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
-        if (b->property("tag").toInt() == tag)
+    // Only the mode buttons and " 计算 " carry a tag; the other tool-bar buttons must not read as tag 0.
+    for (QToolButton *b : ToolBar->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QVariant t = b->property("tag");
+        if (t.isValid() && t.toInt() == tag)
             return b;
+    }
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "frmLHB.h"
 
+#include "app/Config.h"
 #include "app/Json.h"
 #include "data/Dates.h"
 #include "data/Stock.h"
@@ -81,6 +82,7 @@ void TFormLHB::ListClickCheck(QListWidgetItem *item)
     Json.Put(QStringLiteral("run.lhb.attention"),
              ToggleAttention(Json.O(QStringLiteral("run.lhb.attention")), yId, item->checkState() == Qt::Checked,
                              Stock.YybCount()));
+    TRunSaver::Changed();
 
     ClearGrid(GridLeft->Grid, 0, 0);
     ShowGrid4(Stock, Params(), AttentionList(Json.O(QStringLiteral("run.lhb.attention")), Stock.YybCount()), GridLeft->Grid, Gauge());

@@ -1,5 +1,6 @@
 #include "frmLHB_Filter.h"
 
+#include "app/Config.h"
 #include "app/Json.h"
 #include "data/Dates.h"
 #include "kit/Skin.h"
@@ -274,6 +275,7 @@ void TFormLHB_Filter::ButtonOkClick()
             Json.Put(QStringLiteral("run.lhb.filter.%1.%2").arg(m).arg(p), std::move(value));
         }
     }
+    TRunSaver::Changed();
     accept();
     emit SchemeStored();
 }

@@ -1,5 +1,6 @@
 #include "frmLHB_Study.h"
 
+#include "app/Config.h"
 #include "app/Json.h"
 #include "data/Dates.h"
 #include "data/Stock.h"
@@ -137,6 +138,7 @@ TStudyOptions TSeatStudyPanel::Options() const
 void TSeatStudyPanel::OptionsChanged()
 {
     StoreStudyOptions(Json, Options());
+    TRunSaver::Changed();
     if (m_yId >= 0)
         Compute();
 }

@@ -7,9 +7,15 @@
 
 #include <QChildEvent>
 #include <QEvent>
+#include <QPointer>
 #include <QUrl>
+#include <QUuid>
+#include <QWebEnginePage>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+
+#include <functional>
 
 namespace {
 
@@ -28,6 +34,44 @@ QString JsString(const QString &text)
     return out + u'"';
 }
 
+// The report page: the scripts in its frames report each completed navigation of a frame (a frame's
+// document loaded, a "#" address reached in it) on the console under a mark the page cannot know; the
+// browser reports the top-level page's own address changes itself.
+class TReportPage : public QWebEnginePage
+{
+public:
+    TReportPage(QObject *parent, std::function<void(const QUrl &)> frameNavigated)
+        : QWebEnginePage(parent), m_mark(QUuid::createUuid().toString(QUuid::WithoutBraces) + u' '),
+          m_frameNavigated(std::move(frameNavigated))
+    {
+        QWebEngineScript script;
+        script.setName(QStringLiteral("frame-navigations"));
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setRunsOnSubFrames(true);
+        script.setWorldId(QWebEngineScript::ApplicationWorld); // out of the page's own scripts' reach
+        script.setSourceCode(QStringLiteral("(function(){if(window.top===window)return;"
+                                            "var report=function(){console.log(%1+location.href);};"
+                                            "window.addEventListener('load',report);"
+                                            "window.addEventListener('hashchange',report);})();")
+                                 .arg(JsString(m_mark)));
+        scripts().insert(script);
+    }
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                  const QString &source) override
+    {
+        if (message.startsWith(m_mark))
+            m_frameNavigated(QUrl(message.mid(m_mark.size())));
+        else
+            QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+    }
+
+private:
+    const QString m_mark;
+    std::function<void(const QUrl &)> m_frameNavigated;
+};
+
 } // namespace
 
 TFormReport::TFormReport(QWidget *parent) : QWidget(parent)
@@ -38,6 +82,12 @@ TFormReport::TFormReport(QWidget *parent) : QWidget(parent)
     setProperty("mdiChild", true);
     SkinKit.ApplyFormSkin(this);
     Browser = SkinKit.CreateBrowser(this);
+    QPointer<TFormReport> self(this);
+    Browser->setPage(new TReportPage(Browser, [self](const QUrl &url) {
+        // Queued, like the page's own address changes below.
+        QMetaObject::invokeMethod(
+            self, [self, url]() { if (self) self->NavigateComplete(url); }, Qt::QueuedConnection);
+    }));
     // The view's input widget is created with the page and replaced when the page's renderer changes.
     Browser->installEventFilter(this);
     connect(Browser, &QWebEngineView::loadStarted, this, [this]() { WatchInput(Browser->focusProxy()); });
@@ -97,12 +147,14 @@ void TFormReport::NavigateComplete(const QUrl &url)
     QPointer<TFormReport> self(this);
     web->ShowModal();
     // The browser reports only address changes, so a second click on the same link would open
-    // nothing: the link address is taken off the page's address (without a navigation) once the
-    // dialog has closed, as long as the page is still there.
+    // nothing: the link address is taken off the address of the page or frame that holds it (without a
+    // navigation) once the dialog has closed, as long as the page is still there.
     if (self) {
         const QString href = url.toString(QUrl::FullyEncoded);
         Browser->page()->runJavaScript(
-            QStringLiteral("if(location.href==%1)history.replaceState(history.state,\"\",location.href.split(\"#\")[0]);")
+            QStringLiteral("(function clear(w){try{if(w.location.href==%1)"
+                           "w.history.replaceState(w.history.state,\"\",w.location.href.split(\"#\")[0]);}catch(e){}"
+                           "for(var i=0;i<w.frames.length;++i)clear(w.frames[i]);})(window);")
                 .arg(JsString(href)),
             QWebEngineScript::ApplicationWorld);
     }

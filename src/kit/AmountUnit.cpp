@@ -1,5 +1,6 @@
 #include "AmountUnit.h"
 
+#include "app/Config.h"
 #include "app/Json.h"
 #include "kit/Skin.h"
 #include "views/LhbSettings.h"
@@ -22,6 +23,7 @@ void TAmountUnits::SetUnit(TAmountUnit unit)
     if (unit == Unit())
         return;
     StoreAmountUnit(Json, unit);
+    TRunSaver::Changed();
     emit Changed();
 }
 

@@ -79,7 +79,7 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     const TStringGrid &g = m_view->Grid;
     const int row = index.row() + 1;
     const TCellLook look = CellLook(g.Cell(index.column(), 0), g.Cell(index.column(), row), row, false, m_view->AmountUnit());
-    const bool selected = option.state & QStyle::State_Selected;
+    const bool selected = (option.state & QStyle::State_Selected) && !m_view->EmptyRow(row);
     painter->fillRect(option.rect, ToColor(selected ? GridColors::Selected : GridColors::Background));
     painter->setPen(m_view->Muted(row) ? MutedText : ToColor(look.color));
     painter->setFont(option.font);
@@ -137,10 +137,11 @@ void TGridView::FitCaptions()
 {
     const QFontMetrics fm(horizontalHeader()->font());
     for (int c = 0; c < Grid.ColCount(); ++c) {
-        // Captions need their room too: a 序号 column is as wide as its caption.
+        // Captions need their room too, and a 序号 column its largest row number.
         const int caption = fm.horizontalAdvance(m_model.headerData(c, Qt::Horizontal).toString()) + 8;
-        if (Grid.ColWidth(c) < caption)
-            Grid.SetColWidth(c, caption);
+        const int need = qMax(caption, RowNumberWidth(c));
+        if (Grid.ColWidth(c) < need)
+            Grid.SetColWidth(c, need);
         setColumnWidth(c, Grid.ColWidth(c));
     }
     ApplyFill();
@@ -153,6 +154,17 @@ QString TGridView::ShownText(int col, int row) const
     if (m_shown)
         return m_shown(caption, text, row, AmountUnit());
     return CellLook(caption, text, row, row == 0, AmountUnit()).text;
+}
+
+int TGridView::RowNumberWidth(int col) const
+{
+    // The cells are measured before a row number replaces their blank, so the number of the last row
+    // is measured here, as it is drawn.
+    const int last = Grid.RowCount() - 1;
+    const TCellLook look = CellLook(Grid.Cell(col, 0), QStringLiteral(" "), last, false);
+    if (last < 1 || look.text == look.measured)
+        return 0;
+    return QFontMetrics(font()).horizontalAdvance(look.text) + 8;
 }
 
 int TGridView::Row() const
@@ -168,6 +180,14 @@ void TGridView::SetRow(int row)
     const QModelIndex target = m_model.index(row - 1, qMax(0, currentIndex().column()));
     setCurrentIndex(target);
     scrollTo(target);
+}
+
+bool TGridView::EmptyRow(int row) const
+{
+    for (int c = 0; c < Grid.ColCount(); ++c)
+        if (!Grid.Cell(c, row).isEmpty())
+            return false;
+    return true;
 }
 
 QString TGridView::CurrentText(const QString &caption) const

@@ -77,6 +77,9 @@ public:
     void SetRow(int row);
     // The text of the current row's cell under a caption, or empty text.
     QString CurrentText(const QString &caption) const;
+    // A data row without any text, such as the placeholder row of an empty grid: it is never drawn
+    // as selected.
+    bool EmptyRow(int row) const;
     // A column that takes the width the other columns leave (-1: none).
     void SetFillColumn(int col);
     // Widens a column to a drawn text's width (+8), never narrowing it.
@@ -84,6 +87,8 @@ public:
     // Rows drawn in grey (figures that rest on too few cases, say); the rule gets the grid's row number.
     void SetMutedRows(std::function<bool(int row)> muted) { m_muted = std::move(muted); }
     bool Muted(int row) const { return m_muted && m_muted(row); }
+    // A typed character belongs to the main window's search box: the view looks for no row by it.
+    void keyboardSearch(const QString &) override {}
 
     // Switches on the features of GridFeature (or-ed together).
     void EnableFeatures(int features);
@@ -137,6 +142,8 @@ protected:
 
 private:
     void ApplyFill();
+    // The width the largest row number needs in a row-number column; 0 for other columns.
+    int RowNumberWidth(int col) const;
     void FitCaptions();
     void HeaderClicked(int col);
 

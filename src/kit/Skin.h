@@ -110,6 +110,7 @@ public:
     // Tests look at information boxes instead of closing them: when set, ShowInfo calls it and returns.
     std::function<void(const QString &caption, const QString &text, const QString &button)> InfoHook;
     int PumpCount = 0; // how often SetProgress let pending paint events run (once per change at most)
+    int Pumping = 0;   // above 0 while SetProgress lets pending events run inside a computation
 
     QString Text(const QString &key, const QString &fallback = QString()) const;
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QMainWindow>
 #include <QPalette>
 #include <QProgressBar>
@@ -24,6 +25,9 @@ static void InitSkinResources()
 void InitSkinApplication()
 {
     InitSkinResources();
+    // The program speaks Chinese: month and day names (the date's calendar) and the embedded browser's
+    // own pages follow the default locale.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // Fusion with a dark palette, so that what the style sheet does not reach (the child windows'
     // title bars, dialogs) is dark too.
     QApplication::setStyle(QStringLiteral("Fusion"));

@@ -30,7 +30,9 @@ void TSkinKit::SetProgress(int min, int max, int position)
         return;
     sinceLast.start();
     ++PumpCount;
+    ++Pumping;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    --Pumping;
 }
 
 void TSkinKit::ShowStatus(const QString &text)

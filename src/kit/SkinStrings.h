@@ -9,7 +9,9 @@
 // Sets the text of every key of the skin's table, replacing what a key had.
 void LocalizeSkinStrings(QHash<QString, QString> &table);
 
-// Gives Qt's built-in widget texts from the table; a text whose key the table lacks stays Qt's own.
+// Gives Qt's built-in widget texts from the table, and the texts the table has no key for (the
+// child windows' move and size items, the scroll bars' and the browser's menus, ...) in the kit's own
+// Chinese; a text whose key the table lacks stays Qt's own.
 class TSkinTranslator : public QTranslator
 {
 public:

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 #include <climits>
@@ -29,17 +30,18 @@ QString HttpGet(const QString &Url, const QString &Cookie, int Timeout, qint64 m
     if (!Cookie.isEmpty())
         request.setRawHeader("Cookie", ToGbk(Cookie));
     // Aborts once no byte has moved for this long; 0 would mean waiting for ever.
-    request.setTransferTimeout(qBound(1, Timeout, INT_MAX / 1000) * 1000);
+    const int timeout = qBound(1, Timeout, INT_MAX / 1000 / HttpDeadlineFactor);
+    request.setTransferTimeout(timeout * 1000);
 
     QNetworkReply *reply = manager.get(request);
     QByteArray body;
-    bool tooLarge = false;
+    bool givenUp = false;
     auto refuse = [&]() {
-        tooLarge = true;
+        givenUp = true;
         reply->abort();
     };
     auto take = [&]() {
-        if (tooLarge || !reply->isOpen())
+        if (givenUp || !reply->isOpen())
             return;
         if (body.size() + reply->bytesAvailable() > maxBody) {
             refuse();
@@ -49,15 +51,23 @@ QString HttpGet(const QString &Url, const QString &Cookie, int Timeout, qint64 m
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&]() {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (!tooLarge && length.isValid() && length.toLongLong() > maxBody)
+        if (!givenUp && length.isValid() && length.toLongLong() > maxBody)
             refuse();
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
 
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [&]() {
+        givenUp = true; // whatever came is not the whole answer
+        reply->abort();
+    });
+    deadline.start(timeout * 1000 * HttpDeadlineFactor);
     if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(); // user input included: the window stays usable while the server is slow
+    deadline.stop();
     take();
 
     QString result;
@@ -65,7 +75,10 @@ QString HttpGet(const QString &Url, const QString &Cookie, int Timeout, qint64 m
     // The two authentication answers hand their page to the caller like a success.
     const bool answered = status == 401 || status == 407
         || (reply->error() == QNetworkReply::NoError && status > 0 && status < 400);
-    if (answered && !tooLarge)
+    // A UTF-8 byte-order mark read as GBK would swallow the character after it (the "{" of a list).
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body.remove(0, 3);
+    if (answered && !givenUp && reply->isFinished())
         result = FromGbk(body);
     // No handler may run on the locals above while the reply goes away.
     reply->disconnect();
